@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite: Release (with the window tests under Xvfb),
+# ASan+UBSan on the unit tests, TSan on the concurrency tests, and a bounded fuzz run.
+# TAMBERLO_SKIP_DEPS=1 skips the package install (for a machine that has them already).
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+cd "$root"
+jobs="$(nproc)"
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+
+if [ "${TAMBERLO_SKIP_DEPS:-0}" != "1" ]; then
+  bash scripts/install-deps.sh || { echo "dependency install failed"; exit 1; }
+fi
+
+passed=0
+failed=0
+status=0
+summary=()
+
+run_ctest() { # <preset> <ctest args...>
+  local preset="$1"; shift
+  local log
+  log="$(mktemp)"
+  (cd "build/$preset" && ctest --output-on-failure --no-tests=error -j "$jobs" "$@") 2>&1 | tee "$log"
+  local rc=${PIPESTATUS[0]}
+  local line
+  line="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
+  if [ -n "$line" ]; then
+    local total fail
+    total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")"
+    fail="$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")"
+    passed=$((passed + total - fail))
+    failed=$((failed + fail))
+  elif [ "$rc" -ne 0 ]; then
+    failed=$((failed + 1))
+  fi
+  summary+=("$preset: ${line:-no summary} (exit $rc)")
+  [ "$rc" -eq 0 ] || status=1
+  rm -f "$log"
+}
+
+build() { # <preset> [cmake --build args...]
+  local preset="$1"; shift
+  cmake --preset "$preset" -DTAMBERLO_WERROR="$werror" >/dev/null || return 1
+  cmake --build --preset "$preset" --parallel "$jobs" "$@"
+}
+
+step() { # <preset> <ctest args...>: build, then test; a failed build counts as a failure
+  local preset="$1"; shift
+  echo "=== $preset: build"
+  if build "$preset"; then
+    echo "=== $preset: tests"
+    run_ctest "$preset" "$@"
+  else
+    summary+=("$preset: build failed")
+    failed=$((failed + 1))
+    status=1
+  fi
+}
+
+# One X server for the window tests (Mesa's software OpenGL draws into it).
+xvfb_pid=""
+if command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
+  display=":$((90 + RANDOM % 100))"
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY="$display"
+  sleep 1
+fi
+trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
+
+step release
+step asan -LE 'window|fuzz'
+step tsan -L concurrency
+if compgen -G 'plugins/*/*/fuzz/*_fuzz.cpp' >/dev/null || compgen -G 'plugins/*/fuzz/*_fuzz.cpp' >/dev/null; then
+  step fuzz -L fuzz
+fi
+
+echo
+echo "=== Summary"
+printf '%s\n' "${summary[@]}"
+echo "tests: $passed passed, $failed failed"
+exit "$status"
