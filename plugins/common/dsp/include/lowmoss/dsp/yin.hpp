@@ -1,0 +1,41 @@
+// YIN fundamental-frequency estimation of one block of mono samples.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace lowmoss::dsp {
+
+struct YinEstimate {
+    float frequency = 0.0f;  // Hz: the sample rate divided by the refined lag
+    float clarity = 0.0f;    // 1 - d'(lag) clamped to 0..1: how clear the pitch is
+};
+
+// One detector per thread: `detect` rewrites the work buffer. Size it for the lowest frequency you will
+// ask for: max_lag = floor(sample_rate / fmin) + 4; a smaller detector caps the largest lag it examines.
+class YinDetector {
+  public:
+    // Allocates the work buffer of max_lag + 2 floats (throws std::bad_alloc when memory is exhausted).
+    explicit YinDetector(std::uint64_t max_lag);
+
+    // The fundamental of `samples` (mono, at `sample_rate` Hz) between `fmin` and `fmax` Hz, or nothing:
+    // too few samples for the lag range (the block must hold at least 2 * ceil(sample_rate / fmin) + 1
+    // samples), a lag range narrower than three lags, a block quieter than 1e-9 per sample squared, no
+    // clear dip, or any non-finite sample or sum. Rates and ranges that divide to infinity or NaN are
+    // absorbed (the lag range collapses) and give nothing as a rule. Never allocates.
+    std::optional<YinEstimate> detect(std::span<const float> samples, float sample_rate, float fmin,
+                                      float fmax) noexcept;
+
+    // After a call: the cumulative-mean-normalised difference d'(lag) for lag 0 ..= largest lag + 1 of
+    // that call; cells beyond hold older values. Its length is max_lag + 2.
+    std::span<const float> buffer() const noexcept { return buffer_; }
+    float threshold() const noexcept { return threshold_; }
+
+  private:
+    std::vector<float> buffer_;
+    float threshold_ = 0.15f;
+};
+
+}  // namespace lowmoss::dsp

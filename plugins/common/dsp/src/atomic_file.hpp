@@ -1,0 +1,19 @@
+// Whole-file writes that never leave a partial file under the final name.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+
+#include "lowmoss/result.hpp"
+
+namespace lowmoss::dsp {
+
+// Writes `bytes` to a new uniquely named temporary file in the folder of `path`, flushes it to disk and
+// renames it over `path` (an existing file there is replaced as a whole and keeps its permissions).
+// On any failure the temporary file is removed, `path` is untouched, and the error is the operating
+// system's text for the call that failed.
+lowmoss::Result<void> write_file_atomically(const std::filesystem::path& path,
+                                            std::span<const std::uint8_t> bytes);
+
+}  // namespace lowmoss::dsp
