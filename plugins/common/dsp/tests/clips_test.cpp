@@ -1,0 +1,196 @@
+#include "lowmoss/dsp/clips.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+namespace lowmoss::dsp {
+namespace {
+
+struct KindCounts {
+    std::size_t note = 0, silent = 0, transition = 0;
+    bool operator==(const KindCounts&) const = default;
+};
+
+KindCounts count_kinds(const std::vector<TruthLabel>& labels) {
+    KindCounts k;
+    for (const TruthLabel& l : labels) {
+        if (l.kind == LabelKind::Note) ++k.note;
+        if (l.kind == LabelKind::Silent) ++k.silent;
+        if (l.kind == LabelKind::Transition) ++k.transition;
+    }
+    return k;
+}
+
+std::size_t first_note(const std::vector<TruthLabel>& labels) {
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (labels[i].kind == LabelKind::Note) return i;
+    }
+    return labels.size();
+}
+
+class ClipBank : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { bank_ = new std::vector<TestClip>(test_clips(44100.0f)); }
+    static void TearDownTestSuite() {
+        delete bank_;
+        bank_ = nullptr;
+    }
+    static const TestClip& clip(std::size_t i) { return (*bank_)[i]; }
+    static std::size_t index(float seconds) { return static_cast<std::size_t>(seconds * 44100.0f); }
+    static std::vector<TestClip>* bank_;
+};
+std::vector<TestClip>* ClipBank::bank_ = nullptr;
+
+TEST_F(ClipBank, NamesLengthsAndLabelCounts) {
+    struct Expected {
+        std::string_view name;
+        std::size_t length;
+        KindCounts kinds;
+    };
+    const std::array<Expected, 8> expected{{
+        // Silent: the gaps of 0.1 s; transitions: the first 30 ms of each span (1324 samples, ending where
+        // 32-bit time says so), and for "808 slide" also the whole 0.1 s from the glide on.
+        {"growl", 176400, {160522, 13230, 2648}},
+        {"hard growl", 176400, {159199, 13230, 3971}},
+        {"wobble", 176400, {166256, 8820, 1324}},
+        {"reese", 176400, {164932, 8820, 2648}},
+        {"formant", 176400, {166256, 8820, 1324}},
+        {"808 slide", 141120, {122156, 13230, 5734}},
+        {"layered", 176400, {166256, 8820, 1324}},
+        {"noise riser", 132300, {0, 132300, 0}},
+    }};
+    ASSERT_EQ(bank_->size(), 8u);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const TestClip& c = clip(i);
+        EXPECT_EQ(c.name, expected[i].name);
+        EXPECT_EQ(c.samples.size(), expected[i].length) << c.name;
+        EXPECT_EQ(c.truth.size(), c.samples.size()) << c.name;
+        const KindCounts k = count_kinds(c.truth);
+        EXPECT_EQ(k, expected[i].kinds)
+            << c.name << ": note " << k.note << " silent " << k.silent << " transition " << k.transition;
+        for (float s : c.samples) {
+            ASSERT_TRUE(std::isfinite(s)) << c.name;
+            ASSERT_LE(std::fabs(s), 1.0f) << c.name;
+        }
+    }
+}
+
+TEST_F(ClipBank, FirstGrowlNoteLabelFallsWhere32BitTimeSaysSo) {
+    // t = i / rate and t - start < 0.03 in 32-bit float: 5733 is still a transition (64-bit says note).
+    EXPECT_EQ(first_note(clip(0).truth), 5734u);
+    EXPECT_EQ(clip(0).truth[5734].value, 29.0f);
+}
+
+TEST_F(ClipBank, GrowlIsSilentBetweenItsNotes) {
+    const TestClip& growl = clip(0);
+    std::size_t silent = 0;
+    for (std::size_t i = index(1.9f) + 1; i < index(2.0f); ++i) {
+        EXPECT_EQ(growl.samples[i], 0.0f) << i;
+        EXPECT_EQ(growl.truth[i].kind, LabelKind::Silent) << i;
+        ++silent;
+    }
+    EXPECT_GT(silent, 4000u);
+    EXPECT_NE(growl.samples[index(1.5f)], 0.0f);
+    EXPECT_NE(growl.samples[index(2.5f)], 0.0f);
+}
+
+TEST_F(ClipBank, HardGrowlSpansMeetWithATransition) {
+    const std::vector<TruthLabel>& truth = clip(1).truth;
+    const std::size_t join = index(1.0f);
+    EXPECT_EQ(truth[join - 1], (TruthLabel{LabelKind::Note, 31.0f}));
+    std::size_t i = join;
+    while (truth[i].kind == LabelKind::Transition) ++i;
+    EXPECT_NEAR(static_cast<double>(i - join), 0.03 * 44100, 2.0);
+    EXPECT_EQ(truth[i], (TruthLabel{LabelKind::Note, 34.0f}));
+    // No fade at the join: the sound runs on.
+    const std::vector<float>& s = clip(1).samples;
+    float level = 0.0f;
+    for (std::size_t k = join - 20; k < join + 20; ++k) level = std::fmax(level, std::fabs(s[k]));
+    EXPECT_GT(level, 0.01f);
+}
+
+TEST_F(ClipBank, WobbleWaitsForItsFirstFilterDesign) {
+    const std::vector<float>& s = clip(2).samples;
+    EXPECT_EQ(index(0.1f), 4410u);
+    for (std::size_t i = 4410; i < 4416; ++i) EXPECT_EQ(s[i], 0.0f) << i;
+    EXPECT_NE(s[4417], 0.0f);
+}
+
+TEST_F(ClipBank, SlideMarksItsGlideAsTransition) {
+    const std::vector<TruthLabel>& truth = clip(5).truth;
+    for (std::size_t i = 0; i < truth.size(); ++i) {
+        const float t = static_cast<float>(i) / 44100.0f;
+        if (1.0f <= t && t < 1.1f) {
+            EXPECT_EQ(truth[i].kind, LabelKind::Transition) << i;
+        }
+    }
+    EXPECT_EQ(truth[index(0.9f)], (TruthLabel{LabelKind::Note, 36.0f}));
+    EXPECT_EQ(truth[index(1.2f)], (TruthLabel{LabelKind::Note, 31.0f}));
+    EXPECT_EQ(truth[index(3.1f)].kind, LabelKind::Silent);
+    EXPECT_EQ(clip(5).samples[index(3.1f)], 0.0f);
+}
+
+TEST_F(ClipBank, NoiseRiserHasNoNote) {
+    EXPECT_EQ(count_kinds(clip(7).truth).note, 0u);
+    EXPECT_NE(clip(7).samples.back(), 0.0f);
+}
+
+TEST_F(ClipBank, BuildsAreIdentical) {
+    const std::vector<TestClip> again = test_clips(44100.0f);
+    for (std::size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i].samples, clip(i).samples) << clip(i).name;
+        EXPECT_EQ(again[i].truth, clip(i).truth) << clip(i).name;
+    }
+}
+
+TEST(Clips, UnusableSampleRatesGiveEmptyClips) {
+    for (float rate : {0.0f, -44100.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        const std::vector<TestClip> bank = test_clips(rate);
+        ASSERT_EQ(bank.size(), 8u);
+        for (const TestClip& c : bank) {
+            EXPECT_TRUE(c.samples.empty()) << c.name;
+            EXPECT_TRUE(c.truth.empty()) << c.name;
+            EXPECT_FALSE(c.name.empty());
+        }
+    }
+}
+
+TEST(Clips, LengthsFollowTheSampleRate) {
+    const std::vector<TestClip> bank = test_clips(8000.0f);
+    EXPECT_EQ(bank[0].samples.size(), 32000u);
+    EXPECT_EQ(bank[5].samples.size(), 25600u);
+    EXPECT_EQ(bank[7].samples.size(), 24000u);
+}
+
+TEST(TruthLabels, FirstSpanDecides) {
+    const std::array<NoteSpan, 2> spans{{{0.0f, 1.0f, 40.0f}, {0.5f, 2.0f, 50.0f}}};
+    const std::vector<TruthLabel> labels = truth_labels(spans, 100.0f, 250);
+    ASSERT_EQ(labels.size(), 250u);
+    EXPECT_EQ(labels[0].kind, LabelKind::Transition);
+    EXPECT_EQ(labels[2].kind, LabelKind::Transition);
+    EXPECT_EQ(labels[3], (TruthLabel{LabelKind::Note, 40.0f}));
+    EXPECT_EQ(labels[60], (TruthLabel{LabelKind::Note, 40.0f}));   // the first span holds 0.6 s
+    EXPECT_EQ(labels[100], (TruthLabel{LabelKind::Note, 50.0f}));  // 1.0 s: only the second span
+    EXPECT_EQ(labels[200].kind, LabelKind::Silent);
+    for (const TruthLabel& l : truth_labels({}, 100.0f, 10)) EXPECT_EQ(l.kind, LabelKind::Silent);
+    EXPECT_TRUE(truth_labels(spans, 100.0f, 0).empty());
+}
+
+TEST(FadeGate, FadesFiveMillisecondsAtBothEnds) {
+    EXPECT_EQ(fade_gate(0.5f, 0.0f, 1.0f), 1.0f);
+    EXPECT_EQ(fade_gate(0.0f, 0.0f, 1.0f), 0.0f);
+    EXPECT_EQ(fade_gate(1.0f, 0.0f, 1.0f), 0.0f);
+    EXPECT_NEAR(fade_gate(0.0025f, 0.0f, 1.0f), 0.5f, 1e-5f);
+    EXPECT_NEAR(fade_gate(0.9975f, 0.0f, 1.0f), 0.5f, 1e-4f);
+    EXPECT_EQ(fade_gate(-1.0f, 0.0f, 1.0f), 0.0f);
+    EXPECT_EQ(fade_gate(std::nanf(""), 0.0f, 1.0f), 0.0f);
+    // A span shorter than both fades never reaches full gain.
+    EXPECT_LT(fade_gate(0.002f, 0.0f, 0.004f), 0.5f);
+}
+
+}  // namespace
+}  // namespace lowmoss::dsp
