@@ -1,0 +1,87 @@
+#include "tamberlo/core/export.hpp"
+
+#include <vector>
+
+#include "create_new.hpp"
+#include "file_names.hpp"
+#include "lowmoss/dsp/wav.hpp"
+#include "tamberlo/core/key_spelling.hpp"
+#include "tamberlo/core/wavetable.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+// The slice that the wavetable comes from: the selection whatever its flags, else the first marked
+// slice with a note.
+const Slice* wavetable_source(const Take& take, std::optional<std::size_t> selected_slice) {
+    if (selected_slice && *selected_slice < take.slices.size()) return &take.slices[*selected_slice];
+    for (const Slice& slice : take.slices) {
+        if (slice.export_ && slice.note) return &slice;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+lowmoss::Result<ExportResult> export_take(const Take& take, const Settings& settings,
+                                          const std::filesystem::path& output_folder,
+                                          std::optional<std::size_t> selected_slice, std::uint64_t now) {
+    if (auto made = make_folders(output_folder); !made.ok()) return made.error();
+    auto folder =
+        claim_free_name(output_folder, export_folder_name(now, take.tempo()), "", "exports",
+                        [](const std::filesystem::path& path) { return create_new_directory(path); });
+    if (!folder.ok()) return folder.error();
+
+    ExportResult result{.folder = std::move(*folder), .files = 0, .warning = std::nullopt};
+    const std::uint32_t sample_rate = wav_sample_rate(take.sample_rate);
+
+    lowmoss::dsp::WavSpec loop{
+        .samples = take.samples, .sample_rate = sample_rate, .channels = 2, .clm = {}, .root_note = {}};
+    if (auto written = lowmoss::dsp::write_wav(result.folder / "loop.wav", loop); !written.ok()) {
+        return written.error();
+    }
+    ++result.files;
+
+    for (std::size_t index = 0; index < take.slices.size(); ++index) {
+        const Slice& slice = take.slices[index];
+        if (!slice.export_) continue;
+        std::optional<std::string> note_name;
+        if (slice.note) note_name = spell_note(settings, *slice.note);
+        const std::vector<float> rendered = take.render_slice(slice, settings);
+        lowmoss::dsp::WavSpec spec{.samples = rendered,
+                                   .sample_rate = sample_rate,
+                                   .channels = 2,
+                                   .clm = {},
+                                   .root_note = slice.note};
+        auto written = lowmoss::dsp::write_wav(result.folder / slice_file_name(index + 1, note_name), spec);
+        if (!written.ok()) return written.error();
+        ++result.files;
+    }
+
+    if (!settings.wavetable) return result;
+    const Slice* source = wavetable_source(take, selected_slice);
+    if (source == nullptr) {
+        result.warning = kNoSliceSelected;
+        return result;
+    }
+    // The frames as captured: trimming, fades and normalization would bend the cycles.
+    const std::optional<std::vector<float>> table =
+        extract_wavetable(take.mono(source->start, source->end), take.sample_rate);
+    if (!table) {
+        result.warning = kNoClearPitch;
+        return result;
+    }
+    lowmoss::dsp::WavSpec spec{.samples = *table,
+                               .sample_rate = sample_rate,
+                               .channels = 1,
+                               .clm = static_cast<std::uint32_t>(kWavetableFrameSize),
+                               .root_note = {}};
+    if (auto written = lowmoss::dsp::write_wav(result.folder / "wavetable.wav", spec); !written.ok()) {
+        return written.error();
+    }
+    ++result.files;
+    return result;
+}
+
+}  // namespace tamberlo
