@@ -50,6 +50,18 @@ TEST(SaturatingSigned, EdgesOfTheRange) {
     EXPECT_EQ(saturating_signed<std::int64_t>(-kInf), INT64_MIN);
 }
 
+TEST(NarrowToFloat, SaturatesOnlyFiniteOverflow) {
+    constexpr float largest = std::numeric_limits<float>::max();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(narrow_to_float(48000.0), 48000.0f);
+    EXPECT_EQ(narrow_to_float(0.1), 0.1f);
+    EXPECT_EQ(narrow_to_float(1e300), largest);
+    EXPECT_EQ(narrow_to_float(-1e300), -largest);
+    EXPECT_EQ(narrow_to_float(inf), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(narrow_to_float(-inf), -std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(narrow_to_float(std::nan(""))));
+}
+
 TEST(RoundHalfAway, TiesGoAwayFromZero) {
     EXPECT_EQ(round_half_away(2.5), 3.0);
     EXPECT_EQ(round_half_away(-2.5), -3.0);

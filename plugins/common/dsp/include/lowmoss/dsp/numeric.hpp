@@ -31,6 +31,17 @@ constexpr I saturating_signed(F value) noexcept {
     return static_cast<I>(value);
 }
 
+// Double to float, rounding to nearest: finite values beyond the float range saturate to the largest
+// float of their sign (a plain conversion of those is undefined); infinities and NaN stay what they are.
+constexpr float narrow_to_float(double value) noexcept {
+    constexpr double largest = static_cast<double>(std::numeric_limits<float>::max());
+    if (value > largest && value <= std::numeric_limits<double>::max())
+        return std::numeric_limits<float>::max();
+    if (value < -largest && value >= -std::numeric_limits<double>::max())
+        return -std::numeric_limits<float>::max();
+    return static_cast<float>(value);
+}
+
 // The engine's own rounding: half away from zero (2.5 -> 3, -2.5 -> -3). NaN stays NaN.
 template <std::floating_point F>
 F round_half_away(F value) noexcept {
