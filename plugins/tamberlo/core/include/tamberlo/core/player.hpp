@@ -1,0 +1,93 @@
+// Preview buffers travel from the editor to the audio thread and back through two bounded lock-free
+// queues, so the audio thread never allocates or frees one.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include <boost/lockfree/queue.hpp>
+#include <boost/lockfree/spsc_queue.hpp>
+
+namespace tamberlo {
+
+// One rendered slice for audition: interleaved stereo floats, never changed after construction.
+class PreviewBuffer {
+  public:
+    explicit PreviewBuffer(std::vector<float> samples) noexcept : samples_(std::move(samples)) {}
+    std::span<const float> samples() const noexcept { return samples_; }
+
+  private:
+    std::vector<float> samples_;
+};
+
+struct PreviewVoice;
+
+// The queues carry raw owning pointers (the lock-free queues take trivially copyable elements only).
+// Whoever pops a pointer owns it; a null command means stop. Buffers are freed only on the editor's
+// side: in play, stop, drain_returned and the destructor.
+class PreviewQueues {
+  public:
+    static constexpr std::size_t command_capacity = 4;
+    static constexpr std::size_t returned_capacity = 16;
+
+    static std::shared_ptr<PreviewQueues> create();
+
+    PreviewQueues() = default;
+    ~PreviewQueues();
+    PreviewQueues(const PreviewQueues&) = delete;
+    PreviewQueues& operator=(const PreviewQueues&) = delete;
+
+    // [editor] Frees the returned buffers, then queues `buffer`; with four commands pending the
+    // oldest is taken out and freed to make room. A null buffer queues a stop.
+    void play(std::unique_ptr<PreviewBuffer> buffer) noexcept;
+    // [editor] Queues the stop command the same way.
+    void stop() noexcept;
+    // [editor] Frees every buffer the audio thread has finished with; returns how many.
+    std::size_t drain_returned() noexcept;
+
+  private:
+    friend struct PreviewVoice;
+
+    // [audio-thread] One pending command, if any; `command` may be null (stop).
+    bool pop_command(PreviewBuffer*& command) noexcept { return commands_.pop(command); }
+    // [audio-thread] Hands a finished buffer back; false only if the return queue is full.
+    bool give_back(PreviewBuffer* buffer) noexcept { return returned_.push(buffer); }
+
+    // Multi-consumer: the displacing push on the editor's side pops too.
+    boost::lockfree::queue<PreviewBuffer*, boost::lockfree::capacity<command_capacity>> commands_;
+    boost::lockfree::spsc_queue<PreviewBuffer*, boost::lockfree::capacity<returned_capacity>> returned_;
+};
+
+// The audio thread's current preview and read position (in samples, 2 per frame).
+struct PreviewVoice {
+    PreviewBuffer* current = nullptr;  // owned; handed back through the return queue, never freed here
+    std::size_t position = 0;
+    // A finished buffer that the return queue had no room for (its size bound excludes this); kept
+    // and offered again rather than freed on the audio thread.
+    PreviewBuffer* unreturned = nullptr;
+
+    PreviewVoice() = default;
+    ~PreviewVoice() { release(); }
+    PreviewVoice(const PreviewVoice&) = delete;
+    PreviewVoice& operator=(const PreviewVoice&) = delete;
+
+    // [audio-thread] Applies every pending command in order; only the last one is heard, the
+    // buffers it displaces go back at once.
+    void apply_commands(PreviewQueues& queues) noexcept;
+    // [audio-thread] The next frame of the current buffer, or nothing (and the buffer is finished
+    // when its end is reached: an odd last sample is never played).
+    std::optional<std::pair<float, float>> next_frame(PreviewQueues& queues) noexcept;
+    // [audio-thread] Hands the current buffer back; nothing plays until the next command.
+    void finish(PreviewQueues& queues) noexcept;
+    // [activation, reset] Frees the current buffer here and rewinds; never inside a block.
+    void release() noexcept;
+
+  private:
+    void give_back(PreviewQueues& queues, PreviewBuffer* buffer) noexcept;
+};
+
+}  // namespace tamberlo

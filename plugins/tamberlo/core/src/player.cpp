@@ -1,0 +1,85 @@
+#include "tamberlo/core/player.hpp"
+
+namespace tamberlo {
+
+std::shared_ptr<PreviewQueues> PreviewQueues::create() {
+    return std::make_shared<PreviewQueues>();
+}
+
+PreviewQueues::~PreviewQueues() {
+    PreviewBuffer* buffer = nullptr;
+    while (commands_.pop(buffer)) delete buffer;
+    drain_returned();
+}
+
+std::size_t PreviewQueues::drain_returned() noexcept {
+    std::size_t freed = 0;
+    PreviewBuffer* buffer = nullptr;
+    while (returned_.pop(buffer)) {
+        delete buffer;
+        ++freed;
+    }
+    return freed;
+}
+
+void PreviewQueues::play(std::unique_ptr<PreviewBuffer> buffer) noexcept {
+    drain_returned();
+    PreviewBuffer* command = buffer.release();
+    // Only the editor pushes, so one displaced command makes room unless the audio thread popped
+    // one meanwhile, which makes room too.
+    while (!commands_.bounded_push(command)) {
+        PreviewBuffer* oldest = nullptr;
+        if (commands_.pop(oldest)) delete oldest;
+    }
+}
+
+void PreviewQueues::stop() noexcept {
+    play(nullptr);
+}
+
+void PreviewVoice::give_back(PreviewQueues& queues, PreviewBuffer* buffer) noexcept {
+    if (buffer == nullptr) return;
+    if (!queues.give_back(buffer)) {
+        // Unreachable while the editor drains before every push (at most 5 of the 16 places are
+        // used). Should it happen, the buffer waits here for a retry; a second one would be left
+        // unfreed, which is safe, where freeing it on the audio thread is not.
+        if (unreturned == nullptr) unreturned = buffer;
+    }
+}
+
+void PreviewVoice::apply_commands(PreviewQueues& queues) noexcept {
+    if (unreturned != nullptr && queues.give_back(unreturned)) unreturned = nullptr;
+    PreviewBuffer* command = nullptr;
+    while (queues.pop_command(command)) {
+        give_back(queues, current);
+        current = command;
+        position = 0;
+    }
+}
+
+std::optional<std::pair<float, float>> PreviewVoice::next_frame(PreviewQueues& queues) noexcept {
+    if (current == nullptr) return std::nullopt;
+    const std::span<const float> samples = current->samples();
+    if (position + 1 < samples.size()) {
+        const std::pair<float, float> frame{samples[position], samples[position + 1]};
+        position += 2;
+        return frame;
+    }
+    finish(queues);
+    return std::nullopt;
+}
+
+void PreviewVoice::finish(PreviewQueues& queues) noexcept {
+    give_back(queues, current);
+    current = nullptr;
+}
+
+void PreviewVoice::release() noexcept {
+    delete current;
+    current = nullptr;
+    delete unreturned;
+    unreturned = nullptr;
+    position = 0;
+}
+
+}  // namespace tamberlo

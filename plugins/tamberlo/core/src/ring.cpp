@@ -1,0 +1,213 @@
+#include "tamberlo/core/ring.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <new>
+
+#include "lowmoss/dsp/numeric.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+constexpr auto relaxed = std::memory_order_relaxed;
+
+const char* const not_recorded_text = "Capture range is not recorded yet.";
+const char* const too_long_text = "Capture is longer than the recording buffer.";
+const char* const overwritten_text = "Capture was overwritten while copying. Try again.";
+
+std::uint64_t pack_signature(const TransportState& state) noexcept {
+    return (std::uint64_t{state.numerator} & 0xFFFFu) | ((std::uint64_t{state.denominator} & 0xFFFFu) << 16) |
+           (std::uint64_t{state.playing ? 1u : 0u} << 32);
+}
+
+std::uint64_t first_visible(std::uint64_t count) noexcept {
+    return count >= Ring::history_visible ? count - Ring::history_visible : 0;
+}
+
+}  // namespace
+
+double TransportState::beats_per_bar() const noexcept {
+    return static_cast<double>(std::max(numerator, 1u)) * 4.0 /
+           static_cast<double>(std::max(denominator, 1u));
+}
+
+void Ring::FreeCells::operator()(std::atomic<std::uint32_t>* cells) const noexcept {
+    // The cells are trivially destructible; only the storage goes back.
+    ::operator delete(static_cast<void*>(cells));
+}
+
+Ring::Ring(Cells cells, std::uint64_t capacity, float sample_rate) noexcept
+    : samples_(std::move(cells)), capacity_(capacity), sample_rate_(sample_rate) {
+    for (auto& word : history_) word.store(0, relaxed);
+}
+
+lowmoss::Result<std::shared_ptr<Ring>> Ring::create(float sample_rate, float seconds) {
+    // The frame count in 32-bit float, as the recording length is specified; NaN and anything
+    // below one frame give one frame.
+    float frames = std::ceil(seconds * sample_rate);
+    if (!(frames >= 1.0f)) frames = 1.0f;
+    const std::uint64_t capacity = lowmoss::dsp::saturating_unsigned<std::uint64_t>(frames);
+
+    constexpr std::uint64_t max_words =
+        static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) /
+        sizeof(std::atomic<std::uint32_t>);
+    if (capacity > max_words / 2) {
+        return lowmoss::make_error("The capture buffer is too large for this sample rate.");
+    }
+    const auto words = static_cast<std::size_t>(capacity * 2);
+
+    try {
+        void* storage = ::operator new(words * sizeof(std::atomic<std::uint32_t>), std::nothrow);
+        if (storage == nullptr) return lowmoss::make_error("Not enough memory for the capture buffer.");
+        auto* cells = static_cast<std::atomic<std::uint32_t>*>(storage);
+        // Constructing each cell writes it: every page is touched here, not on the audio thread.
+        for (std::size_t i = 0; i < words; ++i) new (cells + i) std::atomic<std::uint32_t>(0);
+        Cells owned(cells);
+        std::shared_ptr<Ring> ring(new Ring(std::move(owned), capacity, sample_rate));
+        return ring;
+    } catch (const std::bad_alloc&) {
+        return lowmoss::make_error("Not enough memory for the capture buffer.");
+    }
+}
+
+lowmoss::Result<std::vector<float>> Ring::copy_range(std::uint64_t start, std::uint64_t end) const {
+    const std::uint64_t w = written_.load(std::memory_order_acquire);
+    if (end > w || end < start) return lowmoss::make_error(not_recorded_text);
+    if (w - start > capacity_) return lowmoss::make_error(too_long_text);
+
+    const std::uint64_t frames = end - start;
+    std::vector<float> copy;
+    try {
+        copy.resize(static_cast<std::size_t>(frames * 2));
+    } catch (const std::bad_alloc&) {
+        return lowmoss::make_error("Not enough memory for the capture.");
+    }
+
+    // Two contiguous runs of cells: up to the end of the storage, then from its start.
+    std::uint64_t cell = (start % capacity_) * 2;
+    const std::uint64_t cell_end = capacity_ * 2;
+    float* out = copy.data();
+    for (std::uint64_t left = frames * 2; left > 0;) {
+        const std::uint64_t run = std::min(left, cell_end - cell);
+        for (std::uint64_t i = 0; i < run; ++i)
+            *out++ = std::bit_cast<float>(samples_[cell + i].load(relaxed));
+        left -= run;
+        cell = 0;
+    }
+
+    // Pairs with the writer's release fence in begin_block: if any cell loaded above came from a
+    // block that started after our first check, its announcement is visible below.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const std::uint64_t w2 = std::max(written_.load(relaxed), writing_until_.load(relaxed));
+    if (w2 - start > capacity_) return lowmoss::make_error(overwritten_text);
+    return copy;
+}
+
+std::vector<TransportEntry> Ring::transport_history() const {
+    const std::uint64_t count = history_count_.load(std::memory_order_acquire);
+    const std::uint64_t first = first_visible(count);
+    std::vector<TransportEntry> entries;
+    entries.reserve(static_cast<std::size_t>(count - first));
+    for (std::uint64_t k = first; k < count; ++k) {
+        const std::size_t slot = static_cast<std::size_t>(k % history_slots) * 4;
+        TransportEntry entry;
+        entry.frame = history_[slot].load(relaxed);
+        entry.state.beat = std::bit_cast<double>(history_[slot + 1].load(relaxed));
+        entry.state.tempo = std::bit_cast<double>(history_[slot + 2].load(relaxed));
+        const std::uint64_t packed = history_[slot + 3].load(relaxed);
+        entry.state.numerator = static_cast<std::uint32_t>(packed & 0xFFFFu);
+        entry.state.denominator = static_cast<std::uint32_t>((packed >> 16) & 0xFFFFu);
+        entry.state.playing = ((packed >> 32) & 1u) != 0;
+        entries.push_back(entry);
+    }
+
+    // Pairs with the writer's release fence before each slot fill: a slot refilled while we copied
+    // shows up as a larger count, and every record it can have touched is dropped.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const std::uint64_t recount = history_count_.load(relaxed);
+    const std::uint64_t first_now = first_visible(recount);
+    const std::uint64_t stale =
+        std::min<std::uint64_t>(first_now > first ? first_now - first : 0, entries.size());
+    entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(stale));
+    return entries;
+}
+
+float Ring::take_peak() noexcept {
+    return std::bit_cast<float>(
+        peak_.exchange(std::bit_cast<std::uint32_t>(0.0f), std::memory_order_relaxed));
+}
+
+void RingWriter::record_transport(Ring& ring, const std::optional<TransportState>& state) noexcept {
+    if (!state) return;
+    const TransportState& now = *state;
+    if (!std::isfinite(now.tempo) || !std::isfinite(now.beat) || !(now.tempo > 1.0)) return;
+
+    const double rate = static_cast<double>(ring.sample_rate_);
+    if (last && last->playing == now.playing && std::fabs(last->tempo - now.tempo) <= 1e-6 &&
+        last->numerator == now.numerator && last->denominator == now.denominator) {
+        const bool on_course =
+            !now.playing ||
+            std::fabs(last->beat +
+                      last->tempo *
+                          ((static_cast<double>(position) - static_cast<double>(last_entry_frame)) / rate) /
+                          60.0 -
+                      now.beat) <= 0.01;
+        if (on_course && static_cast<double>(since_entry) < 0.5 * rate) return;
+    }
+
+    const std::uint64_t k = ring.history_count_.load(relaxed);
+    const std::size_t slot = static_cast<std::size_t>(k % Ring::history_slots) * 4;
+    // Orders the count readers saw before this refill ahead of the refill itself (see transport_history).
+    std::atomic_thread_fence(std::memory_order_release);
+    ring.history_[slot].store(position, relaxed);
+    ring.history_[slot + 1].store(std::bit_cast<std::uint64_t>(now.beat), relaxed);
+    ring.history_[slot + 2].store(std::bit_cast<std::uint64_t>(now.tempo), relaxed);
+    ring.history_[slot + 3].store(pack_signature(now), relaxed);
+    ring.history_count_.store(k + 1, std::memory_order_release);
+
+    last_entry_frame = position;
+    last = now;
+    since_entry = 0;
+}
+
+void RingWriter::begin_block(Ring& ring, std::uint64_t frames) noexcept {
+    block_end = position + frames;
+    ring.writing_until_.store(block_end, relaxed);
+    // Makes the announcement visible to any reader that sees one of the cells stored after it.
+    std::atomic_thread_fence(std::memory_order_release);
+}
+
+void RingWriter::write_frame(Ring& ring, float left, float right) noexcept {
+    if (position >= block_end) [[unlikely]]
+        begin_block(ring, 1);
+    const std::uint64_t i = (position % ring.capacity_) * 2;
+    ring.samples_[i].store(std::bit_cast<std::uint32_t>(left), relaxed);
+    ring.samples_[i + 1].store(std::bit_cast<std::uint32_t>(right), relaxed);
+    ++position;
+    ++since_entry;
+    block_peak = lowmoss::dsp::max_ignoring_nan(block_peak, std::fabs(left));
+    block_peak = lowmoss::dsp::max_ignoring_nan(block_peak, std::fabs(right));
+}
+
+void RingWriter::publish(Ring& ring) noexcept {
+    ring.written_.store(position, std::memory_order_release);
+    // Only this thread raises the peak; the editor only swaps it with zero, so a plain
+    // load-compare-store suffices and no read-modify-write is needed here.
+    const float held = std::bit_cast<float>(ring.peak_.load(relaxed));
+    if (block_peak > held) ring.peak_.store(std::bit_cast<std::uint32_t>(block_peak), relaxed);
+    block_peak = 0.0f;
+}
+
+void RingWriter::reset() noexcept {
+    position = 0;
+    since_entry = 0;
+    last.reset();
+    block_peak = 0.0f;
+    block_end = 0;
+}
+
+}  // namespace tamberlo

@@ -1,0 +1,333 @@
+#include "tamberlo/core/ring.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+// The size-failure cases ask for more memory than exists; under AddressSanitizer that must come
+// back as a null pointer, as it does from the real allocator.
+extern "C" const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+
+namespace tamberlo {
+namespace {
+
+constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
+constexpr double nan_d = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf_d = std::numeric_limits<double>::infinity();
+
+const std::string not_recorded = "Capture range is not recorded yet.";
+const std::string too_long = "Capture is longer than the recording buffer.";
+const std::string overwritten = "Capture was overwritten while copying. Try again.";
+
+std::shared_ptr<Ring> make_ring(float sample_rate, float seconds) {
+    auto ring = Ring::create(sample_rate, seconds);
+    EXPECT_TRUE(ring.ok());
+    return ring.ok() ? ring.value() : nullptr;
+}
+
+// Writes `frames` frames as one block; frame f holds (f, -f).
+void write_block(Ring& ring, RingWriter& writer, std::uint64_t frames) {
+    writer.begin_block(ring, frames);
+    for (std::uint64_t i = 0; i < frames; ++i) {
+        const auto f = static_cast<float>(writer.position);
+        writer.write_frame(ring, f, -f);
+    }
+    writer.publish(ring);
+}
+
+std::vector<float> frames_from(std::uint64_t start, std::uint64_t end) {
+    std::vector<float> expected;
+    for (std::uint64_t f = start; f < end; ++f) {
+        expected.push_back(static_cast<float>(f));
+        expected.push_back(-static_cast<float>(f));
+    }
+    return expected;
+}
+
+TEST(RingCreate, CapacityIsTheCeilingOfTheFloatProductAndAtLeastOne) {
+    struct Case {
+        float sample_rate, seconds;
+        std::uint64_t capacity;
+    };
+    const Case cases[] = {
+        {48000.0f, 72.0f, 3456000}, {44100.0f, 72.0f, 3175200}, {44100.0f, 0.5f, 22050}, {1.5f, 1.0f, 2},
+        {0.0f, 72.0f, 1},           {-48000.0f, 1.0f, 1},       {nan_f, 1.0f, 1},        {48000.0f, nan_f, 1},
+    };
+    for (const Case& c : cases) {
+        auto ring = make_ring(c.sample_rate, c.seconds);
+        ASSERT_NE(ring, nullptr);
+        EXPECT_EQ(ring->capacity(), c.capacity) << c.sample_rate << " Hz, " << c.seconds << " s";
+        EXPECT_EQ(ring->written(), 0u);
+        EXPECT_EQ(ring->history_count(), 0u);
+        EXPECT_TRUE(ring->transport_history().empty());
+        EXPECT_EQ(ring->take_peak(), 0.0f);
+    }
+    EXPECT_TRUE(std::isnan(make_ring(nan_f, 1.0f)->sample_rate()));
+}
+
+TEST(RingCreate, AbsurdSizesFailWithATextInsteadOfCrashing) {
+    const float huge = std::numeric_limits<float>::max();
+    const float sizes[][2] = {{huge, 72.0f}, {std::numeric_limits<float>::infinity(), 1.0f}, {1e19f, 1.0f}};
+    for (const auto& size : sizes) {
+        auto ring = Ring::create(size[0], size[1]);
+        ASSERT_FALSE(ring.ok()) << size[0];
+        EXPECT_EQ(ring.message(), "The capture buffer is too large for this sample rate.");
+    }
+    // Representable, but more than any machine has (8 PB).
+    auto ring = Ring::create(1e15f, 1.0f);
+    ASSERT_FALSE(ring.ok());
+    EXPECT_EQ(ring.message(), "Not enough memory for the capture buffer.");
+}
+
+TEST(RingCopy, ChecksComeInOrderWithTheirTexts) {
+    auto ring = make_ring(8.0f, 1.0f);  // 8 frames
+    RingWriter writer;
+    struct Case {
+        std::uint64_t start, end;
+        std::string error;  // empty: succeeds
+    };
+    // New ring.
+    for (const Case& c : {Case{0, 0, ""}, Case{0, 1, not_recorded}, Case{5, 3, not_recorded},
+                          Case{std::numeric_limits<std::uint64_t>::max(), 0, not_recorded}}) {
+        auto copy = ring->copy_range(c.start, c.end);
+        EXPECT_EQ(copy.ok() ? "" : copy.message(), c.error) << c.start << ".." << c.end;
+        if (copy.ok()) {
+            EXPECT_TRUE(copy->empty());
+        }
+    }
+    write_block(*ring, writer, 8);
+    for (const Case& c : {Case{0, 8, ""}, Case{3, 5, ""}, Case{8, 8, ""}, Case{0, 9, not_recorded}}) {
+        auto copy = ring->copy_range(c.start, c.end);
+        ASSERT_EQ(copy.ok() ? "" : copy.message(), c.error) << c.start << ".." << c.end;
+        if (copy.ok()) {
+            EXPECT_EQ(*copy, frames_from(c.start, c.end));
+        }
+    }
+    write_block(*ring, writer, 1);
+    for (const Case& c : {Case{0, 8, too_long}, Case{0, 1, too_long}, Case{1, 9, ""},
+                          Case{9, 10, not_recorded}, Case{9, 2, not_recorded}}) {
+        auto copy = ring->copy_range(c.start, c.end);
+        ASSERT_EQ(copy.ok() ? "" : copy.message(), c.error) << c.start << ".." << c.end;
+        if (copy.ok()) {
+            EXPECT_EQ(*copy, frames_from(c.start, c.end));
+        }
+    }
+}
+
+TEST(RingCopy, ReadsAcrossTheWrapInFrameOrder) {
+    auto ring = make_ring(8.0f, 1.0f);
+    RingWriter writer;
+    for (int block = 0; block < 5; ++block) write_block(*ring, writer, 3);  // 15 frames, wrapped once
+    auto copy = ring->copy_range(7, 15);
+    ASSERT_TRUE(copy.ok()) << copy.message();
+    EXPECT_EQ(*copy, frames_from(7, 15));
+}
+
+TEST(RingCopy, TheBlockBeingWrittenGuardsTheCellsItWillOverwrite) {
+    auto ring = make_ring(8.0f, 1.0f);
+    RingWriter writer;
+    write_block(*ring, writer, 9);  // frames 1..8 intact
+    ASSERT_TRUE(ring->copy_range(1, 9).ok());
+
+    // The next block announces 4 frames: it may already be overwriting frames 1..4, but not 5..8.
+    writer.begin_block(*ring, 4);
+    auto copy = ring->copy_range(1, 9);
+    ASSERT_FALSE(copy.ok());
+    EXPECT_EQ(copy.message(), overwritten);
+    EXPECT_EQ(ring->copy_range(4, 9).message(), overwritten);
+    auto tail = ring->copy_range(5, 9);
+    ASSERT_TRUE(tail.ok());
+    EXPECT_EQ(*tail, frames_from(5, 9));
+
+    // Frames beyond what the block announced announce themselves.
+    for (int i = 0; i < 5; ++i) writer.write_frame(*ring, 0.0f, 0.0f);
+    EXPECT_EQ(ring->copy_range(5, 9).message(), overwritten);
+    EXPECT_TRUE(ring->copy_range(6, 9).ok());
+    writer.publish(*ring);
+    EXPECT_EQ(ring->written(), 14u);
+    EXPECT_TRUE(ring->copy_range(6, 14).ok());
+}
+
+TEST(RingWriterTest, StoresSamplesUnchangedAndTracksThePeakIgnoringNaN) {
+    auto ring = make_ring(4.0f, 1.0f);
+    RingWriter writer;
+    writer.begin_block(*ring, 3);
+    writer.write_frame(*ring, nan_f, -0.5f);
+    EXPECT_EQ(writer.block_peak, 0.5f);
+    writer.write_frame(*ring, nan_f, nan_f);
+    EXPECT_EQ(writer.block_peak, 0.5f);
+    writer.write_frame(*ring, -std::numeric_limits<float>::infinity(), 0.25f);
+    EXPECT_EQ(writer.block_peak, std::numeric_limits<float>::infinity());
+    EXPECT_EQ(writer.position, 3u);
+    EXPECT_EQ(writer.since_entry, 3u);
+    writer.publish(*ring);
+    EXPECT_EQ(writer.block_peak, 0.0f);
+
+    auto copy = ring->copy_range(0, 3);
+    ASSERT_TRUE(copy.ok());
+    EXPECT_TRUE(std::isnan((*copy)[0]));
+    EXPECT_EQ((*copy)[1], -0.5f);
+    EXPECT_TRUE(std::isnan((*copy)[2]) && std::isnan((*copy)[3]));
+    EXPECT_EQ((*copy)[4], -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ring->take_peak(), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ring->take_peak(), 0.0f);
+}
+
+TEST(RingWriterTest, PublishRaisesThePeakButNeverLowersIt) {
+    auto ring = make_ring(4.0f, 1.0f);
+    RingWriter writer;
+    writer.write_frame(*ring, 0.75f, 0.0f);
+    writer.publish(*ring);
+    writer.write_frame(*ring, 0.25f, 0.0f);
+    writer.publish(*ring);
+    EXPECT_EQ(ring->take_peak(), 0.75f);
+    writer.write_frame(*ring, 0.25f, 0.0f);
+    writer.publish(*ring);
+    EXPECT_EQ(ring->take_peak(), 0.25f);
+    writer.publish(*ring);  // a bypassed block: nothing written, nothing raised
+    EXPECT_EQ(ring->take_peak(), 0.0f);
+    EXPECT_EQ(ring->written(), 3u);
+}
+
+TEST(RingWriterTest, ResetStartsAFreshRingButKeepsTheStaleEntryFrame) {
+    RingWriter writer;
+    writer.position = 10;
+    writer.since_entry = 5;
+    writer.last_entry_frame = 7;
+    writer.last = TransportState{};
+    writer.block_peak = 0.5f;
+    writer.reset();
+    EXPECT_EQ(writer.position, 0u);
+    EXPECT_EQ(writer.since_entry, 0u);
+    EXPECT_EQ(writer.last_entry_frame, 7u);
+    EXPECT_FALSE(writer.last.has_value());
+    EXPECT_EQ(writer.block_peak, 0.0f);
+}
+
+TEST(TransportStateTest, BeatsPerBar) {
+    struct Case {
+        std::uint32_t numerator, denominator;
+        double beats;
+    };
+    for (const Case& c : {Case{4, 4, 4.0}, Case{6, 8, 3.0}, Case{7, 8, 3.5}, Case{3, 4, 3.0}, Case{0, 0, 4.0},
+                          Case{64, 1, 256.0}, Case{1, 64, 0.0625}}) {
+        TransportState state;
+        state.numerator = c.numerator;
+        state.denominator = c.denominator;
+        EXPECT_EQ(state.beats_per_bar(), c.beats) << c.numerator << "/" << c.denominator;
+    }
+}
+
+TransportState reading(double tempo, double beat, bool playing, std::uint32_t numerator = 4,
+                       std::uint32_t denominator = 4) {
+    return TransportState{tempo, beat, numerator, denominator, playing};
+}
+
+// Each step writes `frames` frames, then offers the reading; `appends` is whether an entry follows.
+struct Step {
+    std::uint64_t frames;
+    std::optional<TransportState> state;
+    bool appends;
+};
+
+struct HistoryCase {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+TEST(RingWriterTest, TransportHistoryRules) {
+    const HistoryCase cases[] = {
+        {"absent reading", {{0, std::nullopt, false}}},
+        {"unusable readings",
+         {{0, reading(1.0, 0, false), false},
+          {0, reading(0.5, 0, false), false},
+          {0, reading(nan_d, 0, false), false},
+          {0, reading(inf_d, 0, false), false},
+          {0, reading(120, nan_d, false), false},
+          {0, reading(120, -inf_d, true), false},
+          {0, reading(1.0000001, 0, false), true}}},
+        {"first reading, then the same",
+         {{0, reading(120, 0, false), true}, {100, reading(120, 0, false), false}}},
+        {"play state change", {{0, reading(120, 0, false), true}, {1, reading(120, 0, true), true}}},
+        {"tempo within 1e-6 and beyond",
+         {{0, reading(120, 0, false), true},
+          {1, reading(120 + 5e-7, 0, false), false},
+          {1, reading(120 + 2e-6, 0, false), true}}},
+        {"time signature changes",
+         {{0, reading(120, 0, false), true},
+          {1, reading(120, 0, false, 3, 4), true},
+          {1, reading(120, 0, false, 3, 8), true},
+          {1, reading(120, 0, false, 3, 8), false}}},
+        {"stopped: the position is not compared",
+         {{0, reading(120, 0, false), true}, {10, reading(120, 57.25, false), false}}},
+        {"playing on course, drift within 0.01, a jump of 0.02",
+         // 120 BPM at 48 kHz: 12000 frames are half a beat.
+         {{0, reading(120, 8, true), true},
+          {12000, reading(120, 8.5, true), false},
+          {0, reading(120, 8.509, true), false},
+          {0, reading(120, 8.52, true), true}}},
+        {"half a second of frames since the last entry",
+         {{0, reading(120, 0, false), true},
+          {23999, reading(120, 0, false), false},
+          {1, reading(120, 0, false), true}}},
+    };
+    for (const HistoryCase& c : cases) {
+        auto ring = make_ring(48000.0f, 1.0f);
+        RingWriter writer;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            write_block(*ring, writer, step.frames);
+            const std::uint64_t before = ring->history_count();
+            writer.record_transport(*ring, step.state);
+            EXPECT_EQ(ring->history_count() - before, step.appends ? 1u : 0u) << c.name << ", step " << i;
+            if (step.appends) {
+                EXPECT_EQ(writer.last, step.state) << c.name;
+                EXPECT_EQ(writer.last_entry_frame, writer.position);
+                EXPECT_EQ(writer.since_entry, 0u);
+                EXPECT_EQ(ring->transport_history().back(), (TransportEntry{writer.position, *step.state}));
+            }
+        }
+    }
+}
+
+TEST(RingWriterTest, SteadyStoppedTransportAppendsEveryFortySeventhBlock) {
+    auto ring = make_ring(48000.0f, 10.0f);
+    RingWriter writer;
+    for (int block = 0; block < 200; ++block) {
+        writer.record_transport(*ring, reading(140, 3, false, 7, 8));
+        write_block(*ring, writer, 512);
+    }
+    const auto history = ring->transport_history();
+    ASSERT_EQ(history.size(), 5u);
+    for (std::size_t k = 0; k < history.size(); ++k) {
+        EXPECT_EQ(history[k].frame, k * 47 * 512);
+        EXPECT_EQ(history[k].state, reading(140, 3, false, 7, 8));
+    }
+}
+
+TEST(RingWriterTest, HistoryKeepsTheNewest504EntriesOldestFirst) {
+    auto ring = make_ring(48000.0f, 1.0f);
+    RingWriter writer;
+    for (int k = 0; k < 600; ++k) {
+        // Alternating play state appends every time; the numbers say which entry this is.
+        writer.record_transport(*ring, reading(100 + k, k * 0.5, k % 2 == 1, 1 + k % 64, 64 - k % 64));
+        write_block(*ring, writer, 1);
+    }
+    EXPECT_EQ(ring->history_count(), 600u);
+    const auto history = ring->transport_history();
+    ASSERT_EQ(history.size(), 504u);
+    for (std::size_t i = 0; i < history.size(); ++i) {
+        const int k = static_cast<int>(i) + 96;
+        const auto expected = TransportEntry{static_cast<std::uint64_t>(k),
+                                             reading(100 + k, k * 0.5, k % 2 == 1, 1 + k % 64, 64 - k % 64)};
+        ASSERT_EQ(history[i], expected) << "entry " << k;
+    }
+}
+
+}  // namespace
+}  // namespace tamberlo
