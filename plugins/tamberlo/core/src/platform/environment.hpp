@@ -1,0 +1,17 @@
+// What the settings need from the operating system, one file per platform.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace tamberlo::platform {
+
+// The value of an environment variable as a path, or nothing when it is not set (set but empty
+// gives an empty path).
+std::optional<std::filesystem::path> environment_path(const char* name);
+
+// A UTF-8 text as a path of this platform.
+std::filesystem::path path_from_utf8(std::string_view text);
+
+}  // namespace tamberlo::platform

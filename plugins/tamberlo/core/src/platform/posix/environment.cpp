@@ -1,0 +1,19 @@
+#include "platform/environment.hpp"
+
+#include <cstdlib>
+#include <string>
+
+namespace tamberlo::platform {
+
+std::optional<std::filesystem::path> environment_path(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr) return std::nullopt;
+    return std::filesystem::path(std::string(value));
+}
+
+// POSIX paths are byte strings; the bytes pass unchanged.
+std::filesystem::path path_from_utf8(std::string_view text) {
+    return std::filesystem::path(std::string(text));
+}
+
+}  // namespace tamberlo::platform
