@@ -1,0 +1,80 @@
+#include <algorithm>
+#include <cmath>
+#include <compare>
+
+#include "lowmoss/dsp/numeric.hpp"
+#include "note_windows.hpp"
+#include "tamberlo/core/take.hpp"
+
+namespace tamberlo {
+
+namespace {
+
+constexpr float kMinHz = 35.0f;
+constexpr float kMaxHz = 1000.0f;
+constexpr float kClearEnough = 0.7f;
+
+}  // namespace
+
+NoteWindows note_windows(std::size_t samples, std::size_t buffer_length, float sample_rate) noexcept {
+    using lowmoss::dsp::saturating_unsigned;
+    NoteWindows w;
+    const std::size_t analysis = buffer_length >= 1 ? 2 * buffer_length - 2 : 0;
+    const std::size_t length = std::min(samples, analysis);
+    // Four milliseconds at the least: shorter windows cannot hold a bass period.
+    const std::size_t shortest = 4 * saturating_unsigned<std::size_t>(sample_rate / 1000.0f);
+    if (length < shortest) return w;
+    w.length = length;
+    w.skip = std::min(samples - length, samples / 5);
+    w.rest = samples - length - w.skip;
+    const std::size_t step = std::max<std::size_t>(1, length / 2);
+    w.count = std::min(kMaxNoteWindows, w.rest / step + 1);
+    return w;
+}
+
+std::optional<std::uint8_t> vote_note(std::span<float> notes, std::size_t windows) noexcept {
+    if (notes.empty()) return std::nullopt;
+    // Total order, so that even a stray NaN cannot break the sort.
+    std::sort(notes.begin(), notes.end(), [](float a, float b) { return std::strong_order(a, b) < 0; });
+    const float median = lowmoss::dsp::round_half_away(notes[notes.size() / 2]);
+    std::size_t agree = 0;
+    for (const float note : notes) {
+        if (std::fabs(note - median) < 0.5f) ++agree;
+    }
+    if (5 * agree < 3 * windows) return std::nullopt;
+    if (!(median >= 0.0f && median <= 127.0f)) return std::nullopt;
+    return lowmoss::dsp::saturating_unsigned<std::uint8_t>(median);
+}
+
+std::optional<std::uint8_t> slice_note(lowmoss::dsp::YinDetector& detector, std::span<const float> mono,
+                                       float sample_rate) {
+    const NoteWindows windows = note_windows(mono.size(), detector.buffer().size(), sample_rate);
+    float notes[kMaxNoteWindows];
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < windows.count; ++k) {
+        const auto estimate =
+            detector.detect(mono.subspan(windows.start(k), windows.length), sample_rate, kMinHz, kMaxHz);
+        if (!estimate || !(estimate->clarity > kClearEnough)) continue;
+        const float hz = lowmoss::dsp::max_ignoring_nan(estimate->frequency, 0.001f);
+        notes[kept++] = 12.0f * std::log2(hz / 440.0f) + 69.0f;
+    }
+    return vote_note(std::span<float>(notes, kept), windows.count);
+}
+
+void Take::rebuild_slices() {
+    std::vector<Slice> old = std::move(slices);
+    slices.clear();
+    lowmoss::dsp::YinDetector detector(lowmoss::dsp::saturating_unsigned<std::uint64_t>(sample_rate / 35.0f) +
+                                       4);
+    if (boundaries.size() >= 2) slices.reserve(boundaries.size() - 1);
+    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
+        const std::uint64_t a = boundaries[i];
+        const std::uint64_t b = boundaries[i + 1];
+        const auto same_start = std::lower_bound(old.begin(), old.end(), a,
+                                                 [](const Slice& s, std::uint64_t f) { return s.start < f; });
+        const bool exported = same_start != old.end() && same_start->start == a ? same_start->export_ : true;
+        slices.push_back(Slice{a, b, slice_note(detector, mono(a, b), sample_rate), exported});
+    }
+}
+
+}  // namespace tamberlo

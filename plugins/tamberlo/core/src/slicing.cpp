@@ -1,0 +1,65 @@
+#include <algorithm>
+
+#include "lowmoss/dsp/numeric.hpp"
+#include "tamberlo/core/onsets.hpp"
+#include "tamberlo/core/take.hpp"
+
+namespace tamberlo {
+
+void Take::reslice(const Settings& settings) {
+    using lowmoss::dsp::round_saturating_unsigned;
+    const std::uint64_t frames = frame_count();
+    std::vector<std::uint64_t> cuts;
+    if (settings.mode == Mode::Transient) {
+        cuts = detect_onsets(mono(0, frames), sample_rate, settings.sensitivity);
+    } else {
+        const double per_beat = static_cast<double>(slices_per_beat(settings.division));
+        const std::uint64_t lines = round_saturating_unsigned<std::uint64_t>(total_beats() * per_beat);
+        if (lines > 1) cuts.reserve(lines - 1);
+        for (std::uint64_t i = 1; i < lines; ++i) {
+            cuts.push_back(
+                round_saturating_unsigned<std::uint64_t>(beat_to_frame(static_cast<double>(i) / per_beat)));
+        }
+    }
+    cuts.push_back(0);
+    cuts.push_back(frames);
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    cuts.erase(std::upper_bound(cuts.begin(), cuts.end(), frames), cuts.end());
+    boundaries = std::move(cuts);
+    rebuild_slices();
+}
+
+bool Take::add_boundary(std::uint64_t frame) {
+    const std::uint64_t frames = frame_count();
+    // 5 ms, and never less than a frame, so that a cut never doubles an existing one.
+    const std::uint64_t min_distance =
+        std::max<std::uint64_t>(1, lowmoss::dsp::saturating_unsigned<std::uint64_t>(0.005f * sample_rate));
+    if (frame == 0 || frame >= frames) return false;
+    for (const std::uint64_t b : boundaries) {
+        const std::uint64_t distance = frame > b ? frame - b : b - frame;
+        if (distance < min_distance) return false;
+    }
+    boundaries.insert(std::lower_bound(boundaries.begin(), boundaries.end(), frame), frame);
+    rebuild_slices();
+    return true;
+}
+
+bool Take::remove_boundary(std::uint64_t frame) {
+    if (slices.size() < 2 || boundaries.size() < 3) return false;
+    std::size_t nearest = 1;
+    std::uint64_t best = 0;
+    for (std::size_t i = 1; i + 1 < boundaries.size(); ++i) {
+        const std::uint64_t b = boundaries[i];
+        const std::uint64_t distance = frame > b ? frame - b : b - frame;
+        if (i == 1 || distance < best) {
+            nearest = i;
+            best = distance;
+        }
+    }
+    boundaries.erase(boundaries.begin() + static_cast<std::ptrdiff_t>(nearest));
+    rebuild_slices();
+    return true;
+}
+
+}  // namespace tamberlo
