@@ -1,0 +1,31 @@
+// Tamberlo as the framework's plug-in: the shell behind the CLAP base.
+#pragma once
+
+#include <memory>
+
+#include "lowmoss/clap/plugin.hpp"
+#include "tamberlo/plugin/plugin.hpp"
+
+namespace tamberlo {
+
+class TamberloClapPlugin : public lowmoss::clap::Plugin {
+  public:
+    explicit TamberloClapPlugin(const clap_host* host);
+
+    TamberloPlugin& shell() noexcept { return *shell_; }
+
+  protected:
+    lowmoss::Result<std::unique_ptr<lowmoss::clap::Activation>> prepare_activation(
+        const lowmoss::clap::PortConfiguration& ports, const lowmoss::clap::BufferConfig& buffers) override;
+    void commit_activation(lowmoss::clap::Activation& prepared) noexcept override;
+    void reset() noexcept override;
+    void process(lowmoss::clap::AudioBlock& block,
+                 const lowmoss::clap::Transport& transport) noexcept override;
+
+  private:
+    TamberloClapPlugin(const clap_host* host, std::unique_ptr<TamberloPlugin> shell);
+
+    std::unique_ptr<TamberloPlugin> shell_;
+};
+
+}  // namespace tamberlo
