@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "crossings.hpp"
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/yin.hpp"
 #include "peak.hpp"
@@ -25,7 +26,8 @@ bool rises_at(std::span<const float> m, std::size_t i) {
     return m[i - 1] < 0.0f && 0.0f <= m[i];
 }
 
-// Upward zero crossings, one per period from the first on, each the nearest to where the period puts it.
+}  // namespace
+
 std::vector<double> track_crossings(std::span<const float> m, double period) {
     using lowmoss::dsp::saturating_unsigned;
     std::vector<double> crossings;
@@ -80,8 +82,6 @@ std::vector<double> track_crossings(std::span<const float> m, double period) {
     }
     return crossings;
 }
-
-}  // namespace
 
 std::optional<std::vector<float>> extract_wavetable(std::span<const float> m, float sample_rate) {
     using lowmoss::dsp::saturating_unsigned;
