@@ -1,5 +1,7 @@
 #include "tamberlo/core/export.hpp"
 
+#include <cerrno>
+#include <system_error>
 #include <vector>
 
 #include "create_new.hpp"
@@ -22,6 +24,16 @@ const Slice* wavetable_source(const Take& take, std::optional<std::size_t> selec
     return nullptr;
 }
 
+// The export folder was made by this export, so every file in it is new: create-new opening keeps
+// anything that appeared there meanwhile, and a failed write removes its file, so no partial file
+// stays behind.
+lowmoss::Result<void> write_file(const std::filesystem::path& path, const lowmoss::dsp::WavSpec& spec) {
+    auto written = write_new_file(path, lowmoss::dsp::encode_wav(spec));
+    if (!written.ok()) return written.error();
+    if (!*written) return lowmoss::make_error(std::system_category().message(EEXIST));
+    return {};
+}
+
 }  // namespace
 
 lowmoss::Result<ExportResult> export_take(const Take& take, const Settings& settings,
@@ -38,7 +50,7 @@ lowmoss::Result<ExportResult> export_take(const Take& take, const Settings& sett
 
     lowmoss::dsp::WavSpec loop{
         .samples = take.samples, .sample_rate = sample_rate, .channels = 2, .clm = {}, .root_note = {}};
-    if (auto written = lowmoss::dsp::write_wav(result.folder / "loop.wav", loop); !written.ok()) {
+    if (auto written = write_file(result.folder / "loop.wav", loop); !written.ok()) {
         return written.error();
     }
     ++result.files;
@@ -54,7 +66,7 @@ lowmoss::Result<ExportResult> export_take(const Take& take, const Settings& sett
                                    .channels = 2,
                                    .clm = {},
                                    .root_note = slice.note};
-        auto written = lowmoss::dsp::write_wav(result.folder / slice_file_name(index + 1, note_name), spec);
+        auto written = write_file(result.folder / slice_file_name(index + 1, note_name), spec);
         if (!written.ok()) return written.error();
         ++result.files;
     }
@@ -77,7 +89,7 @@ lowmoss::Result<ExportResult> export_take(const Take& take, const Settings& sett
                                .channels = 1,
                                .clm = static_cast<std::uint32_t>(kWavetableFrameSize),
                                .root_note = {}};
-    if (auto written = lowmoss::dsp::write_wav(result.folder / "wavetable.wav", spec); !written.ok()) {
+    if (auto written = write_file(result.folder / "wavetable.wav", spec); !written.ok()) {
         return written.error();
     }
     ++result.files;

@@ -29,7 +29,8 @@ inline constexpr const char* kNoClearPitch = "the slice has no clear pitch";
 // first marked slice with a note), into a new folder "{date}_{tempo}bpm" inside `output_folder`
 // (made when missing). When that name is taken, by an export in the same second at the same tempo
 // for instance, the folder gets "_2" up to "_999" instead, so no export ever replaces another's
-// files. Stops at the first failure and returns that I/O error alone; files already written stay.
+// files. Stops at the first failure and returns that I/O error alone: files already written stay,
+// the file that failed is removed again.
 // [any thread] Touches nothing but its arguments and the file system.
 lowmoss::Result<ExportResult> export_take(const Take& take, const Settings& settings,
                                           const std::filesystem::path& output_folder,
