@@ -15,14 +15,13 @@
 namespace lowmoss::dsp {
 namespace {
 
-constexpr float kFallbackAcceptance = 0.35f;
 constexpr float kEnergyFloorPerSample = 1e-9f;
-constexpr float kCurvatureFloor = 1e-12f;
 constexpr std::uint64_t kSmallestLag = 2;
+constexpr std::size_t kLagsPerStep = 32;  // how far ahead of the dip search the curve is computed
 
 // Sums (x[k] - x[k + lag])^2 over k = 0 .. window - 1 for `Lags` neighbouring lags at once. Each lag keeps
 // its own accumulator in index order, so the result is exactly the one-lag-at-a-time sum; the lags side by
-// side give the compiler independent chains to run in parallel.
+// side give the compiler independent chains to run in parallel (and to vectorise).
 template <std::size_t Lags>
 void difference_block(const float* x, std::size_t window, std::size_t first_lag, float* out) noexcept {
     float sums[Lags] = {};
@@ -37,52 +36,25 @@ void difference_block(const float* x, std::size_t window, std::size_t first_lag,
     std::copy(sums, sums + Lags, out);
 }
 
-// IEEE 754 total order as a signed integer key: -NaN < -inf < ... < -0 < +0 < ... < +inf < +NaN.
-std::int32_t total_order_key(float value) noexcept {
-    const auto bits = std::bit_cast<std::int32_t>(value);
-    return bits ^ static_cast<std::int32_t>(static_cast<std::uint32_t>(bits >> 31) >> 1);
+void differences(const float* x, std::size_t window, std::size_t first, std::size_t last, float* d) noexcept {
+    std::size_t lag = first;
+    for (; lag + kLagsPerStep <= last + 1; lag += kLagsPerStep)
+        difference_block<kLagsPerStep>(x, window, lag, d + lag);
+    for (; lag + 8 <= last + 1; lag += 8) difference_block<8>(x, window, lag, d + lag);
+    for (; lag <= last; ++lag) difference_block<1>(x, window, lag, d + lag);
+}
+
+// No infinity or NaN anywhere: checked on the bits (exponent all ones), which vectorises.
+bool all_finite(std::span<const float> x) noexcept {
+    std::uint32_t non_finite = 0;
+    for (const float v : x) {
+        const std::uint32_t exponent = std::bit_cast<std::uint32_t>(v) & 0x7F800000u;
+        non_finite |= static_cast<std::uint32_t>(exponent == 0x7F800000u);
+    }
+    return non_finite == 0;
 }
 
 }  // namespace
-
-namespace detail {
-
-std::optional<YinEstimate> pick_lag(std::span<const float> d, std::uint64_t tau_min, std::uint64_t tau_max,
-                                    float threshold, float sample_rate) noexcept {
-    std::optional<std::uint64_t> chosen;
-    for (std::uint64_t tau = tau_min; tau < tau_max; ++tau) {
-        if (d[tau] < threshold) {
-            while (tau + 1 < tau_max && d[tau + 1] < d[tau]) ++tau;
-            chosen = tau;
-            break;
-        }
-    }
-    if (!chosen) {
-        std::uint64_t best = tau_min;
-        for (std::uint64_t tau = tau_min + 1; tau < tau_max; ++tau) {
-            if (total_order_key(d[tau]) < total_order_key(d[best])) best = tau;
-        }
-        if (d[best] > kFallbackAcceptance) return std::nullopt;
-        chosen = best;
-    }
-
-    const std::uint64_t tau = *chosen;
-    const float a = d[tau - 1];
-    const float b = d[tau];
-    const float c = d[tau + 1];
-    // A NaN or infinite value at the chosen lag means the curve is meaningless there, not a perfect dip.
-    if (!std::isfinite(b)) return std::nullopt;
-
-    float shift = 0.0f;
-    const float den = (a - (b + b)) + c;
-    if (std::fabs(den) > kCurvatureFloor) {
-        shift = ((a - c) * 0.5f) / den;
-        shift = std::isnan(shift) ? 0.0f : std::clamp(shift, -1.0f, 1.0f);
-    }
-    return YinEstimate{sample_rate / (static_cast<float>(tau) + shift), std::clamp(1.0f - b, 0.0f, 1.0f)};
-}
-
-}  // namespace detail
 
 YinDetector::YinDetector(std::uint64_t max_lag)
     : buffer_(static_cast<std::size_t>(
@@ -103,33 +75,37 @@ std::optional<YinEstimate> YinDetector::detect(std::span<const float> samples, f
     const std::uint64_t window = n - tau_max - 1;
     if (window < tau_max) return std::nullopt;
 
+    // An infinite or NaN sample makes every difference that reads it meaningless: no pitch.
+    if (!all_finite(samples)) return std::nullopt;
     const float* x = samples.data();
     float energy = 0.0f;
     for (std::uint64_t k = 0; k < window; ++k) energy += x[k] * x[k];
-    // An infinite or NaN sample in the window (or squares that overflow) makes every later sum meaningless.
-    if (!std::isfinite(energy)) return std::nullopt;
+    if (!std::isfinite(energy)) return std::nullopt;  // squares that overflow
     if (energy < static_cast<float>(window) * kEnergyFloorPerSample) return std::nullopt;
 
-    // Raw differences d(lag) for lag 1 ..= tau_max + 1 first, then normalised in place.
+    // The normalised difference d'(lag), computed in steps of kLagsPerStep lags as far as the search reads
+    // it: the first dip usually lies far below the largest lag.
     float* d = buffer_.data();
-    const std::size_t last_lag = static_cast<std::size_t>(tau_max) + 1;
-    std::size_t lag = 1;
-    for (; lag + 32 <= last_lag + 1; lag += 32) difference_block<32>(x, window, lag, d + lag);
-    for (; lag + 8 <= last_lag + 1; lag += 8) difference_block<8>(x, window, lag, d + lag);
-    for (; lag <= last_lag; ++lag) difference_block<1>(x, window, lag, d + lag);
-
     d[0] = 1.0f;
     float running = 0.0f;
-    for (lag = 1; lag <= last_lag; ++lag) {
-        const float diff = d[lag];
-        running += diff;
-        d[lag] = running > 0.0f ? (diff * static_cast<float>(lag)) / running : 1.0f;
-    }
-    // The running sum covers every sample read: a non-finite one would leave the normalised values
-    // after it NaN or falsely zero.
-    if (!std::isfinite(running)) return std::nullopt;
-
-    return detail::pick_lag(buffer_, tau_min, tau_max, threshold_, sample_rate);
+    std::uint64_t computed = 0;  // d'[0 ..= computed] are valid
+    const std::uint64_t last_lag = tau_max + 1;
+    auto ready = [&](std::uint64_t lag) noexcept {
+        while (computed < lag) {
+            const std::uint64_t first = computed + 1;
+            const std::uint64_t last = std::min(last_lag, computed + kLagsPerStep);
+            differences(x, static_cast<std::size_t>(window), static_cast<std::size_t>(first),
+                        static_cast<std::size_t>(last), d);
+            for (std::uint64_t tau = first; tau <= last; ++tau) {
+                const float diff = d[tau];
+                running += diff;
+                d[tau] = running > 0.0f ? (diff * static_cast<float>(tau)) / running : 1.0f;
+            }
+            computed = last;
+        }
+        return std::isfinite(running);  // sums that overflow leave the values after them NaN or zero
+    };
+    return detail::pick_lag(buffer_, tau_min, tau_max, threshold_, sample_rate, ready);
 }
 
 }  // namespace lowmoss::dsp

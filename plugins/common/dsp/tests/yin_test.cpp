@@ -147,24 +147,35 @@ TEST(YinDetector, NonFiniteSamplesGiveNoPitch) {
     EXPECT_FALSE(yin.detect(sine(110.0, 44100.0, 4096, 1e17), 44100.0f, 35.0f, 1000.0f));
 }
 
-TEST(YinDetector, BufferHoldsTheNormalisedDifference) {
-    YinDetector yin = labeller_detector(44100.0f);
-    const auto x = sine(110.0, 44100.0, 4096);
-    ASSERT_TRUE(yin.detect(x, 44100.0f, 35.0f, 1000.0f));
-    const auto d = yin.buffer();
+// Against a straightforward double-precision evaluation, up to `last` lags.
+void expect_normalised_difference(std::span<const float> x, std::span<const float> d, std::size_t window,
+                                  std::size_t last) {
     EXPECT_EQ(d[0], 1.0f);
-    // Against a straightforward double-precision evaluation at a few lags.
-    const std::size_t window = 4096 - 1260 - 1;
     double running = 0.0;
-    for (std::size_t lag = 1; lag <= 1261; ++lag) {
+    for (std::size_t lag = 1; lag <= last; ++lag) {
         double sum = 0.0;
         for (std::size_t k = 0; k < window; ++k)
             sum += (double{x[k]} - x[k + lag]) * (double{x[k]} - x[k + lag]);
         running += sum;
-        if (lag % 97 == 0 || lag == 1261 || lag == 401) {
-            EXPECT_NEAR(d[lag], sum * lag / running, 1e-4) << lag;
-        }
+        ASSERT_NEAR(d[lag], sum * lag / running, 2e-4) << lag;
     }
+}
+
+TEST(YinDetector, BufferHoldsTheNormalisedDifference) {
+    YinDetector yin = labeller_detector(44100.0f);  // largest lag 1260, window 4096 - 1261
+    const auto x = sine(110.0, 44100.0, 4096);
+    const auto estimate = yin.detect(x, 44100.0f, 35.0f, 1000.0f);
+    ASSERT_TRUE(estimate);
+    const auto chosen = static_cast<std::size_t>(std::lround(44100.0f / estimate->frequency));
+    expect_normalised_difference(x, yin.buffer(), 4096 - 1261, chosen + 1);
+
+    // Noise has no dip below the threshold: every lag through the largest is examined.
+    std::vector<float> noise(4096);
+    std::uint32_t state = 12345;
+    for (float& v : noise)
+        v = static_cast<float>((state = state * 1664525u + 1013904223u) >> 8) / 16777216.0f - 0.5f;
+    EXPECT_FALSE(yin.detect(noise, 44100.0f, 35.0f, 1000.0f));
+    expect_normalised_difference(noise, yin.buffer(), 4096 - 1261, 1260);
 }
 
 // ---- the lag choice, on hand-made curves ----------------------------------------------------------

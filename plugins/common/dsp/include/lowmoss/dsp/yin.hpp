@@ -17,7 +17,8 @@ struct YinEstimate {
 // ask for: max_lag = floor(sample_rate / fmin) + 4; a smaller detector caps the largest lag it examines.
 class YinDetector {
   public:
-    // Allocates the work buffer of max_lag + 2 floats (throws std::bad_alloc when memory is exhausted).
+    // Allocates the work buffer of max_lag + 2 floats (throws std::bad_alloc when memory is exhausted,
+    // std::length_error for sizes no vector can hold).
     explicit YinDetector(std::uint64_t max_lag);
 
     // The fundamental of `samples` (mono, at `sample_rate` Hz) between `fmin` and `fmax` Hz, or nothing:
@@ -28,8 +29,10 @@ class YinDetector {
     std::optional<YinEstimate> detect(std::span<const float> samples, float sample_rate, float fmin,
                                       float fmax) noexcept;
 
-    // After a call: the cumulative-mean-normalised difference d'(lag) for lag 0 ..= largest lag + 1 of
-    // that call; cells beyond hold older values. Its length is max_lag + 2.
+    // The work buffer, max_lag + 2 floats. After a call that got past the energy gate it holds the
+    // cumulative-mean-normalised difference d'(lag) from lag 0 up to the lags that call examined (at
+    // least one past the chosen lag; every lag when no dip fell below the threshold); other cells hold
+    // older values.
     std::span<const float> buffer() const noexcept { return buffer_; }
     float threshold() const noexcept { return threshold_; }
 
