@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstddef>
 
+#include "utf8.hpp"
+
 namespace lowmoss::dsp {
 namespace {
 
@@ -12,52 +14,9 @@ constexpr std::array<std::string_view, 12> kSharpNames = {"C",  "C#", "D",  "D#"
 constexpr std::array<std::string_view, 12> kFlatNames = {"C",  "Db", "D",  "Eb", "E",  "F",
                                                          "Gb", "G",  "Ab", "A",  "Bb", "B"};
 
-// Unicode White_Space code points.
-constexpr bool is_unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// Decodes one well-formed UTF-8 sequence at the start of `text`; returns its code point and length,
-// or length 0 when the bytes there are not well-formed (such bytes are never white space).
-struct Decoded {
-    char32_t code_point;
-    std::size_t length;
-};
-
-Decoded decode_utf8(std::string_view text) {
-    if (text.empty()) return {0, 0};
-    const auto b0 = static_cast<unsigned char>(text[0]);
-    if (b0 < 0x80) return {b0, 1};
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        length = 2, cp = b0 & 0x1F, min = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3, cp = b0 & 0x0F, min = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4, cp = b0 & 0x07, min = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (text.size() < length) return {0, 0};
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if ((b & 0xC0) != 0x80) return {0, 0};
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {0, 0};
-    return {cp, length};
-}
-
+// Unicode white space off both ends; bytes that are not well-formed UTF-8 are never white space.
 std::string_view trim_unicode_space(std::string_view text) {
-    while (!text.empty()) {
-        const Decoded d = decode_utf8(text);
-        if (d.length == 0 || !is_unicode_space(d.code_point)) break;
-        text.remove_prefix(d.length);
-    }
+    text = utf8::skip_space(text);
     while (!text.empty()) {
         // Back up to the lead byte of the last sequence (at most four bytes).
         std::size_t start = text.size() - 1;
@@ -65,9 +24,9 @@ std::string_view trim_unicode_space(std::string_view text) {
                (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
             --start;
         }
-        const Decoded d = decode_utf8(text.substr(start));
-        if (d.length != text.size() - start || !is_unicode_space(d.code_point)) break;
-        text.remove_suffix(d.length);
+        const utf8::CodePoint last = utf8::first(text.substr(start));
+        if (last.length != text.size() - start || !utf8::is_space(last.value)) break;
+        text.remove_suffix(last.length);
     }
     return text;
 }
