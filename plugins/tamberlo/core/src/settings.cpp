@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "lowmoss/json/utf8.hpp"
 #include "platform/environment.hpp"
 
 namespace tamberlo {
@@ -14,39 +15,6 @@ float clamp_or(float value, float low, float high, float fallback) noexcept {
     if (!std::isfinite(value)) return fallback;
     // std::clamp hands the value itself back when it is in range, so -0.0 stays -0.0.
     return std::clamp(value, low, high);
-}
-
-// Length of the UTF-8 sequence starting at text[i] and its code point, or 0 when malformed.
-std::size_t decode_at(std::string_view text, std::size_t i, char32_t& code) noexcept {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    if (lead < 0x80) {
-        code = lead;
-        return 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0Fu;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07u;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0u) != 0x80u) return 0;
-        code = (code << 6) | (byte(i + k) & 0x3Fu);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are malformed, not white space.
-    if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-        (length == 4 && (code < 0x10000 || code > 0x10FFFF))) {
-        return 0;
-    }
-    return length;
 }
 
 // Unicode's White_Space property.
@@ -60,7 +28,7 @@ std::string_view trim_white_space(std::string_view text) noexcept {
     std::size_t begin = 0;
     while (begin < text.size()) {
         char32_t code = 0;
-        const std::size_t length = decode_at(text, begin, code);
+        const std::size_t length = lowmoss::json::decode_utf8(text, begin, code);
         if (length == 0 || !is_white_space(code)) break;
         begin += length;
     }
@@ -73,7 +41,7 @@ std::string_view trim_white_space(std::string_view text) noexcept {
             --start;
         }
         char32_t code = 0;
-        if (decode_at(text, start, code) != end - start || !is_white_space(code)) break;
+        if (lowmoss::json::decode_utf8(text, start, code) != end - start || !is_white_space(code)) break;
         end = start;
     }
     return text.substr(begin, end - begin);
