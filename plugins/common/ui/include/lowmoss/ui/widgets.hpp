@@ -1,0 +1,79 @@
+// The kit's basic widgets on the adapter. Texts are drawn as given: never a format string, and
+// ImGui's "##" has no meaning in them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "lowmoss/ui/ui.hpp"
+
+namespace lowmoss::ui {
+
+// A text; senses hover only.
+Response label(Ui& ui, std::string_view text, const TextStyle& style = {});
+
+struct ButtonStyle {
+    TextStyle text{};
+    std::optional<Colour> fill;    // the theme's state fills when absent
+    std::optional<Colour> stroke;  // the theme's state borders when absent
+    ImVec2 min_size{0, 0};
+};
+// A framed button with the button padding; clicked only while the area is enabled.
+Response button(Ui& ui, std::string_view text, const ButtonStyle& style = {});
+
+// A label that shows a selected state (on the selection background), with the button padding.
+Response selectable_label(Ui& ui, std::string_view text, bool selected, const TextStyle& style = {},
+                          ImVec2 min_size = {0, 0});
+
+// A check box with its text; a click flips value (changed is set).
+Response checkbox(Ui& ui, std::string_view text, bool& value, const TextStyle& style = {});
+
+struct SliderStyle {
+    float width = 100.0f;  // the rail
+    int decimals = 0;      // of the value shown beside it
+    std::string_view suffix;
+    TextStyle value_text{};
+};
+// A horizontal slider over [min, max] with the value and suffix shown beside it; the value is kept
+// within the range (a NaN becomes min). Dragging or clicking the rail sets it (changed is set).
+Response slider(Ui& ui, float& value, float min, float max, const SliderStyle& style = {});
+
+// A single-line text box of the given width; changed is set in frames where the text was edited.
+Response text_box(Ui& ui, std::string& text, float width, const TextStyle& style = {});
+
+// A drop-down box: a frame showing closed_text; a click opens its list below it (closed by any
+// click). The list's content runs only while it is open, in a top-down area of the pop-up.
+class ComboBox {
+  public:
+    ComboBox(Ui& ui, std::string_view id, std::string_view closed_text, float width,
+             const TextStyle& style = {});
+    ~ComboBox();
+    ComboBox(const ComboBox&) = delete;
+    ComboBox& operator=(const ComboBox&) = delete;
+
+    const Response& response() const { return response_; }
+    // Runs the list when open. Call at most once.
+    template <class F>
+    void list(F&& content) {
+        if (!open_list()) return;
+        Ui area = list_area();
+        content(area);
+        close_list();
+    }
+
+  private:
+    bool open_list();
+    Ui list_area();
+    void close_list();
+
+    Response response_;
+    ImGuiID popup_id_ = 0;
+    float width_ = 0.0f;
+    bool open_ = false;
+};
+
+// Text styles the kit uses for widget states.
+Colour dimmed(Colour colour);
+
+}  // namespace lowmoss::ui
