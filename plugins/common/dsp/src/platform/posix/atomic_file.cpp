@@ -1,47 +1,18 @@
-#include "atomic_file.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <string>
 #include <system_error>
+
+#include "atomic_file.hpp"
+#include "temporary_name.hpp"
 
 namespace lowmoss::dsp {
 namespace {
 
 lowmoss::Error os_error(int code) {
     return lowmoss::make_error(std::system_category().message(code));
-}
-
-std::uint64_t mix(std::uint64_t z) {  // splitmix64 finaliser
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-// ".<name>.<6 random characters>.tmp": hidden, clearly not a finished file, and short enough for the
-// folder's name limit even when <name> is long. O_EXCL on creation makes it unique; the randomness
-// only keeps retries rare.
-std::string temporary_name(const std::string& name, int attempt) {
-    static std::atomic<std::uint64_t> counter{0};
-    const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    std::uint64_t bits =
-        mix(now ^ mix(static_cast<std::uint64_t>(::getpid()) << 32 ^
-                      counter.fetch_add(1, std::memory_order_relaxed) ^ static_cast<std::uint64_t>(attempt)));
-    constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-    std::size_t keep = std::min<std::size_t>(name.size(), 200);
-    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-    std::string temp = ".";
-    temp.append(name, 0, keep);
-    temp.push_back('.');
-    for (int i = 0; i < 6; ++i, bits /= kAlphabet.size()) temp.push_back(kAlphabet[bits % kAlphabet.size()]);
-    temp.append(".tmp");
-    return temp;
 }
 
 bool write_all(int fd, std::span<const std::uint8_t> bytes) {
@@ -64,16 +35,15 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
 
 lowmoss::Result<void> write_file_atomically(const std::filesystem::path& path,
                                             std::span<const std::uint8_t> bytes) {
-    const std::string name = path.filename().native();
+    const std::filesystem::path name = path.filename();
     if (name.empty() || name == "." || name == "..") return os_error(EISDIR);
-    const std::filesystem::path folder =
-        path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
 
     std::filesystem::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = folder / temporary_name(name, attempt);
-        // 0666 so the finished file gets the permissions (after umask) a plain create would give it.
+        temp = temporary_sibling(path);
+        // Exclusive create, like mkstemp, but with 0666 so the finished file gets the permissions (after
+        // the umask) that a plain create would give it; mkstemp's 0600 would carry over to the result.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return os_error(errno);
     }
