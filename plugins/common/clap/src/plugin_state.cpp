@@ -1,0 +1,30 @@
+#include "lowmoss/clap/plugin_state.hpp"
+
+namespace lowmoss::clap {
+
+bool save_plugin_state(const Plugin& plugin, const PersistedFields& fields, const clap_ostream& stream) {
+    StateContents contents;
+    const clap_plugin_descriptor* descriptor = plugin.clap()->desc;
+    if (descriptor != nullptr && descriptor->version != nullptr) contents.version = descriptor->version;
+    for (const auto& param : plugin.params()) contents.bool_params.emplace_back(param->key(), param->value());
+    contents.fields = fields;
+    return write_state(&stream, contents).ok();
+}
+
+bool load_plugin_state(Plugin& plugin, const clap_istream& stream,
+                       const std::function<void(const PersistedFields&)>& restore_fields) {
+    auto contents = read_state(&stream);
+    if (!contents) return false;
+    for (const auto& [id, value] : contents->bool_params) {
+        for (const auto& param : plugin.params()) {
+            if (param->key() == id) param->set(value);
+        }
+    }
+    if (restore_fields) restore_fields(contents->fields);
+    // A failed re-activation keeps the previous activation running with the loaded values; the
+    // load itself has been applied, so the host is not told otherwise.
+    (void)plugin.reactivate();
+    return true;
+}
+
+}  // namespace lowmoss::clap
