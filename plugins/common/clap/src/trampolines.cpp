@@ -2,6 +2,7 @@
 // ABI's failure value when that fails or anything throws, and otherwise calls the plug-in.
 #include <cstring>
 
+#include "lowmoss/clap/gui.hpp"
 #include "lowmoss/clap/plugin.hpp"
 
 namespace lowmoss::clap {
@@ -273,6 +274,7 @@ const void* Plugin::get_extension_plugin(const char* id) noexcept {
     if (same_id(id, CLAP_EXT_RENDER)) return &Trampolines::render;
     if (same_id(id, CLAP_EXT_REMOTE_CONTROLS) || same_id(id, CLAP_EXT_REMOTE_CONTROLS_COMPAT))
         return &Trampolines::remote_controls;
+    if (const void* gui = gui_extension(*this, id)) return gui;
     return extension(id);
 }
 

@@ -115,6 +115,9 @@ class Plugin {
 
   private:
     friend struct Trampolines;
+    // The gui extension (gui_extension.cpp) reaches the editor and the plug-in's own timers and fds.
+    friend struct GuiTrampolines;
+    friend const void* gui_extension(Plugin& plugin, const char* id) noexcept;
 
     bool init_plugin();
     bool activate_plugin(double sample_rate, uint32_t min_frames, uint32_t max_frames);

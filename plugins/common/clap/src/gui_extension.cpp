@@ -1,0 +1,264 @@
+// "clap.gui" for embedded windows, with the host's timer driving the frames and its fd support
+// carrying input between ticks. Everything here runs on the host's main thread.
+#include <cmath>
+#include <cstring>
+
+#include "lowmoss/clap/gui.hpp"
+#include "lowmoss/clap/plugin.hpp"
+#include "lowmoss/dsp/numeric.hpp"
+
+namespace lowmoss::clap {
+
+namespace {
+
+uint32_t clamp_axis(uint32_t value, uint32_t minimum, uint32_t maximum) noexcept {
+    return value < minimum ? minimum : value > maximum ? maximum : value;
+}
+
+bool usable_scale(double scale) noexcept {
+    return std::isfinite(scale) && scale >= 0.25 && scale <= 8.0;
+}
+
+}  // namespace
+
+WindowSize clamp_editor_size(WindowSize size, WindowSize minimum) noexcept {
+    return {clamp_axis(size.width, minimum.width, kMaximumEditorSize.width),
+            clamp_axis(size.height, minimum.height, kMaximumEditorSize.height)};
+}
+
+WindowSize to_physical(WindowSize logical, double scale) noexcept {
+    return {dsp::round_saturating_unsigned<uint32_t>(logical.width * scale),
+            dsp::round_saturating_unsigned<uint32_t>(logical.height * scale)};
+}
+
+WindowSize to_logical(WindowSize physical, double scale) noexcept {
+    return {dsp::saturating_unsigned<uint32_t>(std::ceil(physical.width / scale - 1e-9)),
+            dsp::saturating_unsigned<uint32_t>(std::ceil(physical.height / scale - 1e-9))};
+}
+
+struct GuiTrampolines {
+    struct Target {
+        Plugin* plugin = nullptr;
+        Editor* editor = nullptr;
+        explicit operator bool() const noexcept { return editor != nullptr; }
+    };
+
+    static Target target(const clap_plugin* p) noexcept {
+        Plugin* plugin = Plugin::from(p);
+        if (plugin == nullptr) return {};
+        return {plugin, plugin->editor()};
+    }
+
+    static double scale(const Editor& editor) noexcept {
+        if (editor.session_.host_scale) return *editor.session_.host_scale;
+        const double system = editor.system_scale();
+        return usable_scale(system) ? system : 1.0;
+    }
+
+    // The size the window has: the record clamped into sane bounds (the record keeps what a
+    // restored state put there).
+    static WindowSize logical_size(Editor& editor) noexcept {
+        return clamp_editor_size(editor.size().current(), editor.minimum_size());
+    }
+
+    static bool is_api_supported(const clap_plugin* p, const char* api, bool floating) noexcept {
+        const Target t = target(p);
+        return t && api != nullptr && !floating && std::strcmp(api, t.editor->api()) == 0;
+    }
+
+    static bool get_preferred_api(const clap_plugin* p, const char** api, bool* floating) noexcept {
+        const Target t = target(p);
+        if (!t || api == nullptr || floating == nullptr) return false;
+        *api = t.editor->api();
+        *floating = false;
+        return true;
+    }
+
+    static bool create(const clap_plugin* p, const char* api, bool floating) noexcept {
+        const Target t = target(p);
+        if (!t || !is_api_supported(p, api, floating) || t.editor->session_.created) return false;
+        // Without the host's timer the window would never draw.
+        if (t.plugin->host().timer_support == nullptr) return false;
+        t.editor->session_ = {};
+        t.editor->session_.created = true;
+        return true;
+    }
+
+    static void stop_window(const Target& t) noexcept {
+        Editor::Session& session = t.editor->session_;
+        const Host& host = t.plugin->host();
+        if (session.timer && host.timer_support != nullptr)
+            host.timer_support->unregister_timer(host.raw(), *session.timer);
+        if (session.fd >= 0 && host.posix_fd_support != nullptr)
+            host.posix_fd_support->unregister_fd(host.raw(), session.fd);
+        session.timer.reset();
+        session.fd = -1;
+        t.editor->close();
+    }
+
+    static void destroy(const clap_plugin* p) noexcept {
+        const Target t = target(p);
+        if (!t || !t.editor->session_.created) return;
+        stop_window(t);
+        t.editor->session_ = {};
+    }
+
+    static bool set_scale(const clap_plugin* p, double value) noexcept {
+        const Target t = target(p);
+        // The scale is taken when the window opens; later changes are declined.
+        if (!t || !t.editor->session_.created || t.editor->is_open() || !usable_scale(value)) return false;
+        t.editor->session_.host_scale = value;
+        return true;
+    }
+
+    static bool get_size(const clap_plugin* p, uint32_t* width, uint32_t* height) noexcept {
+        const Target t = target(p);
+        if (!t || !t.editor->session_.created || width == nullptr || height == nullptr) return false;
+        const WindowSize physical = to_physical(logical_size(*t.editor), scale(*t.editor));
+        *width = physical.width;
+        *height = physical.height;
+        return true;
+    }
+
+    static bool can_resize(const clap_plugin* p) noexcept { return target(p) ? true : false; }
+
+    static bool get_resize_hints(const clap_plugin* p, clap_gui_resize_hints* hints) noexcept {
+        if (!target(p) || hints == nullptr) return false;
+        *hints = {true, true, false, 0, 0};
+        return true;
+    }
+
+    static bool adjust_size(const clap_plugin* p, uint32_t* width, uint32_t* height) noexcept {
+        const Target t = target(p);
+        if (!t || width == nullptr || height == nullptr) return false;
+        const double s = scale(*t.editor);
+        const WindowSize logical =
+            clamp_editor_size(to_logical({*width, *height}, s), t.editor->minimum_size());
+        const WindowSize physical = to_physical(logical, s);
+        *width = physical.width;
+        *height = physical.height;
+        return true;
+    }
+
+    // Takes a logical size as the window's (the record and the open window); tells the host that
+    // its state changed when it did.
+    static void apply_size(const Target& t, WindowSize logical) noexcept {
+        EditorSize& record = t.editor->size();
+        const bool changed = !(record.current() == logical);
+        record.set_current(logical);
+        if (t.editor->is_open()) t.editor->resize(logical);
+        if (changed) t.plugin->host().mark_state_dirty();
+    }
+
+    static bool set_size(const clap_plugin* p, uint32_t width, uint32_t height) noexcept {
+        const Target t = target(p);
+        if (!t || !t.editor->session_.created) return false;
+        const WindowSize logical =
+            clamp_editor_size(to_logical({width, height}, scale(*t.editor)), t.editor->minimum_size());
+        apply_size(t, logical);
+        return true;
+    }
+
+    static bool set_parent(const clap_plugin* p, const clap_window* window) noexcept {
+        const Target t = target(p);
+        if (!t || !t.editor->session_.created || window == nullptr || window->api == nullptr ||
+            std::strcmp(window->api, t.editor->api()) != 0)
+            return false;
+        stop_window(t);  // a second parent replaces the first window
+        const Host& host = t.plugin->host();
+        try {
+            const ParentWindow parent{t.editor->api(), static_cast<uintptr_t>(window->x11)};
+            if (!t.editor->open(parent, logical_size(*t.editor), scale(*t.editor))) return false;
+        } catch (...) {
+            t.editor->close();
+            return false;
+        }
+        Editor::Session& session = t.editor->session_;
+        clap_id timer = CLAP_INVALID_ID;
+        if (host.timer_support == nullptr ||
+            !host.timer_support->register_timer(host.raw(), kEditorTimerPeriodMs, &timer)) {
+            t.editor->close();
+            return false;
+        }
+        session.timer = timer;
+        const int fd = t.editor->input_fd();
+        if (fd >= 0 && host.posix_fd_support != nullptr &&
+            host.posix_fd_support->register_fd(host.raw(), fd, CLAP_POSIX_FD_READ | CLAP_POSIX_FD_ERROR))
+            session.fd = fd;
+        return true;
+    }
+
+    static bool set_transient(const clap_plugin*, const clap_window*) noexcept { return false; }
+    static void suggest_title(const clap_plugin*, const char*) noexcept {}
+
+    static bool show(const clap_plugin* p) noexcept {
+        const Target t = target(p);
+        if (!t || !t.editor->is_open()) return false;
+        t.editor->set_visible(true);
+        return true;
+    }
+
+    static bool hide(const clap_plugin* p) noexcept {
+        const Target t = target(p);
+        if (!t || !t.editor->is_open()) return false;
+        t.editor->set_visible(false);
+        return true;
+    }
+
+    // The resize corner asked for a size: ask the host; a host that agrees need not call set_size.
+    static void forward_resize_request(const Target& t) noexcept {
+        const std::optional<WindowSize> requested = t.editor->size().take_request();
+        if (!requested) return;
+        const WindowSize logical = clamp_editor_size(*requested, t.editor->minimum_size());
+        const Host& host = t.plugin->host();
+        const WindowSize physical = to_physical(logical, scale(*t.editor));
+        if (host.gui != nullptr && host.gui->request_resize(host.raw(), physical.width, physical.height))
+            apply_size(t, logical);
+    }
+
+    static void on_timer(const clap_plugin* p, clap_id id) noexcept {
+        const Target t = target(p);
+        if (t && t.editor->session_.timer && *t.editor->session_.timer == id) {
+            t.editor->tick();
+            forward_resize_request(t);
+            return;
+        }
+        Plugin* plugin = Plugin::from(p);
+        if (plugin == nullptr) return;
+        try {
+            plugin->on_timer(id);
+        } catch (...) {
+        }
+    }
+
+    static void on_fd(const clap_plugin* p, int fd, clap_posix_fd_flags flags) noexcept {
+        const Target t = target(p);
+        if (t && t.editor->session_.fd >= 0 && t.editor->session_.fd == fd) {
+            t.editor->on_input();
+            return;
+        }
+        Plugin* plugin = Plugin::from(p);
+        if (plugin == nullptr) return;
+        try {
+            plugin->on_fd(fd, flags);
+        } catch (...) {
+        }
+    }
+
+    static constexpr clap_plugin_gui gui{
+        &is_api_supported, &get_preferred_api, &create,           &destroy,     &set_scale,
+        &get_size,         &can_resize,        &get_resize_hints, &adjust_size, &set_size,
+        &set_parent,       &set_transient,     &suggest_title,    &show,        &hide};
+    static constexpr clap_plugin_timer_support timer_support{&on_timer};
+    static constexpr clap_plugin_posix_fd_support posix_fd_support{&on_fd};
+};
+
+const void* gui_extension(Plugin& plugin, const char* id) noexcept {
+    if (id == nullptr || plugin.editor() == nullptr) return nullptr;
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0) return &GuiTrampolines::gui;
+    if (std::strcmp(id, CLAP_EXT_TIMER_SUPPORT) == 0) return &GuiTrampolines::timer_support;
+    if (std::strcmp(id, CLAP_EXT_POSIX_FD_SUPPORT) == 0) return &GuiTrampolines::posix_fd_support;
+    return nullptr;
+}
+
+}  // namespace lowmoss::clap
