@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -248,21 +247,19 @@ TEST(EditorRules, SliceNoteInTheSongKey) {
     EXPECT_EQ(slice_note_text(settings, slice), "Eb4");
 }
 
-// A shared mutex that counts how often each side was taken.
-struct CountingSharedMutex {
-    std::shared_mutex inner;
-    int exclusive = 0;
-    int shared = 0;
-    void lock() {
-        inner.lock();
-        ++exclusive;
+// A settings store in the shell's shape whose two locks are counted.
+struct CountingStore {
+    Settings settings;
+    mutable int reads = 0;
+    int writes = 0;
+    Settings copy() const {
+        ++reads;
+        return settings;
     }
-    void unlock() { inner.unlock(); }
-    void lock_shared() {
-        inner.lock_shared();
-        ++shared;
+    void replace(Settings replacement) {
+        ++writes;
+        settings = std::move(replacement);
     }
-    void unlock_shared() { inner.unlock_shared(); }
 };
 
 TEST(SettingsExchange, WritesBackOnlyWhenAFieldChanged) {
@@ -292,16 +289,16 @@ TEST(SettingsExchange, WritesBackOnlyWhenAFieldChanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CountingSharedMutex mutex;
-        Settings live;
-        live.key = std::nullopt;
-        Settings working = read_settings(mutex, live);
+        CountingStore store;
+        Settings working = store.copy();
         const Settings before = working;
         c.edit(working);
-        EXPECT_EQ(write_settings_if_changed(mutex, live, before, working), c.written);
-        EXPECT_EQ(mutex.shared, 1);
-        EXPECT_EQ(mutex.exclusive, c.written ? 1 : 0);
-        if (c.written) EXPECT_FALSE(settings_differ(live, working));
+        EXPECT_EQ(write_settings_if_changed(store, before, working), c.written);
+        EXPECT_EQ(store.reads, 1);
+        EXPECT_EQ(store.writes, c.written ? 1 : 0);
+        if (c.written) {
+            EXPECT_FALSE(settings_differ(store.settings, working));
+        }
     }
 }
 
@@ -453,7 +450,7 @@ TEST(BeginFrame, MeterAndTransportOnlyWithARing) {
     state.hint = std::string(kCaptureHint);
 
     // No ring (before the first activation): the level keeps, the transport stays unknown.
-    begin_frame(state, EngineHandles{queues, nullptr});
+    begin_frame(state, EngineHandles{queues, nullptr, {}});
     EXPECT_EQ(state.hint, kDefaultHint);
     EXPECT_EQ(state.input_level, 0.5f);
     EXPECT_FALSE(state.transport);
@@ -468,7 +465,7 @@ TEST(BeginFrame, MeterAndTransportOnlyWithARing) {
     writer.write_frame(**ring, std::numeric_limits<float>::quiet_NaN(), 0.0f);
     writer.publish(**ring);
 
-    const EngineHandles handles{queues, *ring};
+    const EngineHandles handles{queues, *ring, {}};
     begin_frame(state, handles);
     EXPECT_EQ(state.input_level, 0.75f);
     ASSERT_TRUE(state.transport);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,14 @@ inline constexpr std::size_t kMaxTakes = 8;
 struct EngineHandles {
     std::shared_ptr<PreviewQueues> preview_queues;
     std::shared_ptr<Ring> capture_ring;  // none before the plug-in's first activation
+    // Asks the host to call process again: a host may stop processing while its input is silent,
+    // and a queued preview would then never be heard. Empty outside a host.
+    std::function<void()> request_process;
+
+    // After a preview was queued.
+    void preview_queued() const {
+        if (request_process) request_process();
+    }
 };
 
 struct EditorState {

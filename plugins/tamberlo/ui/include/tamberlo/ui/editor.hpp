@@ -1,0 +1,46 @@
+// The editor body and its panels, drawn anew every frame on the GUI thread with the family's kit.
+#pragma once
+
+#include <cstddef>
+
+#include "lowmoss/ui/ui.hpp"
+#include "tamberlo/core/player.hpp"
+#include "tamberlo/core/settings.hpp"
+#include "tamberlo/core/take.hpp"
+#include "tamberlo/ui/editor_state.hpp"
+
+namespace tamberlo::ui {
+
+using lowmoss::ui::Ui;
+
+// The whole window: header, capture panel, takes and waveform, options, status line. `settings` is
+// the frame's working copy; the hook-up writes it back when a field changed.
+void draw_editor(Ui& ui, Settings& settings, EditorState& state, const EngineHandles& handles);
+
+// The header's right side (a right-to-left area): the level, then the INPUT caption to its left.
+void input_meter(Ui& ui, float level);
+// "{:.0} s history", only with a ring.
+void history_label(Ui& ui, const EngineHandles& handles);
+
+// The top row: CAPTURE, BARS, the transport line and the history label.
+void capture_panel(Ui& ui, Settings& settings, EditorState& state, const EngineHandles& handles);
+// The TAKES column: one row per take, newest first, and REMOVE TAKE.
+void takes_list(Ui& ui, EditorState& state);
+
+// The selected take's slices, beat grid, waveform and cuts; click plays, double-click cuts,
+// right-click removes the nearest cut.
+void waveform_view(Ui& ui, const Settings& settings, EditorState& state, const EngineHandles& handles,
+                   float height);
+// Renders slice `index` of the take and queues it for the audio thread; false for an index past
+// the take's slices.
+bool play_slice(PreviewQueues& queues, const Take& take, std::size_t index, const Settings& settings);
+
+// The options panel: slicing, processing and key, folder and export.
+void options_column(Ui& ui, Settings& settings, EditorState& state, const EngineHandles& handles);
+void slice_by_row(Ui& ui, Settings& settings, EditorState& state);
+void processing_row(Ui& ui, Settings& settings, EditorState& state, const EngineHandles& handles);
+void folder_export_row(Ui& ui, Settings& settings, EditorState& state);
+// The key box's list.
+void key_menu(Ui& ui, Settings& settings);
+
+}  // namespace tamberlo::ui

@@ -1,0 +1,256 @@
+// The editor driven headless through ImGui (no GL): real layout, real input through io, the
+// settings exchanged with a counting lock as the hook-up does it every frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "lowmoss/ui/testing/headless.hpp"
+#include "support/find_text.hpp"
+#include "support/take_fixture.hpp"
+#include "tamberlo/core/player.hpp"
+#include "tamberlo/core/ring.hpp"
+#include "tamberlo/ui/editor.hpp"
+#include "tamberlo/ui/editor_text.hpp"
+#include "tamberlo/ui/settings_exchange.hpp"
+
+namespace tamberlo::ui {
+namespace {
+
+namespace kit = lowmoss::ui;
+using kit::testing::HeadlessContext;
+using testing::find_text;
+using testing::make_take;
+
+// The shell's settings store with its write lock counted.
+struct CountingStore {
+    Settings settings;
+    int writes = 0;
+    Settings copy() const { return settings; }
+    void replace(Settings replacement) {
+        ++writes;
+        settings = std::move(replacement);
+    }
+};
+
+kit::TextStyle style(float size, kit::Face face = kit::Face::Proportional) {
+    kit::TextStyle s;
+    s.size = size;
+    s.face = face;
+    return s;
+}
+
+// The whole editor in a 1040 x 680 window, one frame per call, with the hook-up's exchange.
+class EditorHarness {
+  public:
+    EditorHarness() {
+        handles.preview_queues = PreviewQueues::create();
+        handles.request_process = [this] { ++process_requests; };
+    }
+
+    void frame(float dt = 1.0f / 60.0f) {
+        context.frame(
+            [this](kit::Ui& ui) {
+                Settings working = live.copy();
+                const Settings before = working;
+                draw_editor(ui, working, state, handles);
+                write_settings_if_changed(live, before, working);
+            },
+            dt);
+    }
+    // Lets time pass, so that the next click is not the second half of a double-click.
+    void pause() { frame(1.0f); }
+    // Two frames, so rows centred on last frame's height have settled.
+    void settle() {
+        frame();
+        frame();
+    }
+    void move(ImVec2 at) {
+        context.move_mouse(at);
+        frame();
+    }
+    void press(int button, bool down) {
+        context.set_button(button, down);
+        frame();
+    }
+    void click(ImVec2 at, int button = 0) {
+        context.move_mouse(at);
+        press(button, true);
+        press(button, false);
+    }
+    // Where a text stands on screen now; fails the test when it is not painted.
+    ImVec2 centre_of(std::string_view text, const kit::TextStyle& look) {
+        const auto rect = find_text(text, look);
+        EXPECT_TRUE(rect) << "\"" << text << "\" is not on screen";
+        return rect ? rect->center() : ImVec2{-1, -1};
+    }
+    bool shows(std::string_view text, const kit::TextStyle& look) {
+        return find_text(text, look).has_value();
+    }
+
+    HeadlessContext context;
+    CountingStore live;
+    EditorState state;
+    EngineHandles handles;
+    int process_requests = 0;
+};
+
+std::shared_ptr<Ring> ring_with_audio(float seconds) {
+    auto ring = Ring::create(44100.0f, 72.0f);
+    EXPECT_TRUE(ring.ok());
+    RingWriter writer;
+    const auto frames = static_cast<std::uint64_t>(seconds * 44100.0f);
+    for (std::uint64_t done = 0; done < frames; done += 512) {
+        writer.record_transport(**ring, TransportState{120.0, 0.0, 4, 4, false});
+        writer.begin_block(**ring, 512);
+        for (int i = 0; i < 512; ++i) writer.write_frame(**ring, 0.1f, 0.1f);
+        writer.publish(**ring);
+    }
+    return *ring;
+}
+
+TEST(EditorInteraction, ClickingBarsEightChangesTheSettingAndWritesItBack) {
+    EditorHarness editor;
+    editor.settle();
+    EXPECT_EQ(editor.live.writes, 0) << "idle frames take no write lock";
+
+    editor.click(editor.centre_of("8", style(13.0f)));
+    EXPECT_EQ(editor.live.settings.bars, 8u);
+    EXPECT_EQ(editor.live.writes, 1);
+
+    editor.settle();
+    EXPECT_EQ(editor.live.writes, 1);
+    EXPECT_EQ(editor.live.settings.bars, 8u);
+}
+
+TEST(EditorInteraction, CaptureHoverTextReplacesTheStatusWhileHovered) {
+    EditorHarness editor;
+    editor.handles.capture_ring = ring_with_audio(0.1f);
+    editor.state.status = "Captured 4 bars on the bar grid.";
+    editor.settle();
+    const kit::TextStyle status_look = style(kit::kBodyTextSize);
+    EXPECT_TRUE(editor.shows(editor.state.status, status_look));
+
+    editor.move(editor.centre_of("CAPTURE", style(17.0f, kit::Face::Medium)));
+    EXPECT_EQ(editor.state.hint, kCaptureHint);
+    EXPECT_TRUE(editor.shows(kCaptureHint, status_look));
+    EXPECT_FALSE(editor.shows("Captured 4 bars on the bar grid.", status_look));
+
+    editor.move({5.0f, 5.0f});
+    EXPECT_EQ(editor.state.hint, kDefaultHint);
+    EXPECT_TRUE(editor.shows("Captured 4 bars on the bar grid.", status_look));
+    EXPECT_FALSE(editor.shows(kCaptureHint, status_look));
+}
+
+TEST(EditorInteraction, CaptureIsDisabledWithoutARing) {
+    EditorHarness editor;
+    editor.settle();
+    EXPECT_TRUE(editor.shows("Audio engine inactive", style(13.0f)));
+    const ImVec2 capture = editor.centre_of("CAPTURE", style(17.0f, kit::Face::Medium));
+    editor.click(capture);
+    EXPECT_TRUE(editor.state.takes.empty());
+    EXPECT_TRUE(editor.state.status.empty());
+
+    // The same click with a ring (stopped transport, 3 s of audio at 120 BPM: one bar fits).
+    editor.live.settings.bars = 1;
+    editor.live.settings.keep_takes = false;
+    editor.handles.capture_ring = ring_with_audio(3.0f);
+    editor.settle();
+    editor.pause();
+    editor.click(capture);
+    ASSERT_EQ(editor.state.takes.size(), 1u) << editor.state.status;
+    EXPECT_EQ(editor.state.status, "Transport stopped: captured the newest audio at the last tempo.");
+    EXPECT_EQ(editor.state.take_labels[0], "Take 1 \u00b7 1 bar \u00b7 120 BPM");
+}
+
+// The waveform view alone, over a known rectangle, on a one-bar take cut in quarters.
+class WaveformHarness : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        handles.preview_queues = PreviewQueues::create();
+        handles.request_process = [this] { ++previews; };
+        settings.division = Division::Quarter;
+        state.add_take(make_take(1, 120.0), settings);
+        ASSERT_EQ(state.takes[0].slices.size(), 4u);
+        frame();
+    }
+    void frame() {
+        context.frame([this](kit::Ui& ui) {
+            view = ui.available_rect();
+            waveform_view(ui, settings, state, handles, 300.0f);
+        });
+    }
+    void button(int which, bool down) {
+        context.set_button(which, down);
+        frame();
+    }
+    // The point over frame `f` of the take, in the middle of the lane.
+    ImVec2 at_frame(double f) const {
+        const double frames = static_cast<double>(state.takes[0].frame_count());
+        return {view.left() + static_cast<float>(f / frames) * view.width(), view.top() + 150.0f};
+    }
+    const Take& take() const { return state.takes[0]; }
+
+    HeadlessContext context;
+    Settings settings;
+    EditorState state;
+    EngineHandles handles;
+    kit::Rect view;
+    int previews = 0;
+};
+
+TEST_F(WaveformHarness, ClickPlaysTheSliceUnderThePointer) {
+    const double frames = static_cast<double>(take().frame_count());
+    context.move_mouse(at_frame(frames * 0.6));
+    button(0, true);
+    button(0, false);
+    EXPECT_EQ(state.selected_slice, 2u);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(state.hint, kWaveformHint);
+}
+
+TEST_F(WaveformHarness, SecondClickOfADoubleClickAddsACutAndQueuesNoPreview) {
+    const double frames = static_cast<double>(take().frame_count());
+    const auto boundaries = take().boundaries.size();
+    context.move_mouse(at_frame(frames * 0.125));
+    button(0, true);
+    button(0, false);  // the first click plays, as any click does
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(state.selected_slice, 0u);
+    button(0, true);  // the second press is the double-click: a cut
+    button(0, false);
+    frame();
+    EXPECT_EQ(take().boundaries.size(), boundaries + 1);
+    EXPECT_EQ(take().slices.size(), 5u);
+    EXPECT_EQ(previews, 1) << "the double-click queued a preview";
+    ASSERT_TRUE(state.selected_slice);
+    EXPECT_EQ(*state.selected_slice, 1u) << "the new slice that starts at the cut";
+    EXPECT_NEAR(static_cast<double>(take().slices[1].start), frames * 0.125, frames / view.width() + 1.0);
+}
+
+TEST_F(WaveformHarness, RightClickRemovesTheNearestCut) {
+    const double frames = static_cast<double>(take().frame_count());
+    const std::uint64_t quarter = take().boundaries[1];
+    state.selected_slice = 1;
+    context.move_mouse(at_frame(frames * 0.3));  // nearest interior cut: the first quarter
+    button(1, true);
+    button(1, false);
+    EXPECT_EQ(take().slices.size(), 3u);
+    EXPECT_EQ(std::count(take().boundaries.begin(), take().boundaries.end(), quarter), 0);
+    EXPECT_FALSE(state.selected_slice);
+    EXPECT_EQ(previews, 0);
+}
+
+TEST_F(WaveformHarness, EmptyStateTakesNoInput) {
+    state.selected_take = 7;
+    frame();
+    EXPECT_TRUE(find_text(kEmptyWaveformText, style(15.0f)));
+    context.move_mouse(at_frame(100.0));
+    button(0, true);
+    button(0, false);
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(state.hint, kDefaultHint);
+}
+
+}  // namespace
+}  // namespace tamberlo::ui

@@ -1,0 +1,15 @@
+// Finds where a text was painted in the last rendered frame, the way a user finds a label on
+// screen: by its glyphs in the draw data, in the font of the given style.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "lowmoss/ui/ui.hpp"
+
+namespace tamberlo::ui::testing {
+
+// The rectangle covering the painted glyphs of the first occurrence of `text` (spaces excepted).
+std::optional<lowmoss::ui::Rect> find_text(std::string_view text, const lowmoss::ui::TextStyle& style);
+
+}  // namespace tamberlo::ui::testing
