@@ -47,6 +47,12 @@ Registry& registry() {
     return *instance;
 }
 
+// The library's unload (and the process's exit) runs this before the code goes away: a worker
+// still writing a file gets a bounded time to finish.
+struct UnloadWait {
+    ~UnloadWait() { wait_for_workers(std::chrono::seconds(5)); }
+} unload_wait;
+
 }  // namespace
 
 lowmoss::Result<void> launch_worker(std::function<void()> body) {

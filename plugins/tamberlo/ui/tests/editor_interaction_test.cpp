@@ -49,14 +49,7 @@ class EditorHarness {
     }
 
     void frame(float dt = 1.0f / 60.0f) {
-        context.frame(
-            [this](kit::Ui& ui) {
-                Settings working = live.copy();
-                const Settings before = working;
-                draw_editor(ui, working, state, handles);
-                write_settings_if_changed(live, before, working);
-            },
-            dt);
+        context.frame([this](kit::Ui& ui) { draw_editor_frame(ui, live, state, handles); }, dt);
     }
     // Lets time pass, so that the next click is not the second half of a double-click.
     void pause() { frame(1.0f); }

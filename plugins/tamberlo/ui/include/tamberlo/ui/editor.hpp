@@ -8,6 +8,7 @@
 #include "tamberlo/core/settings.hpp"
 #include "tamberlo/core/take.hpp"
 #include "tamberlo/ui/editor_state.hpp"
+#include "tamberlo/ui/settings_exchange.hpp"
 
 namespace tamberlo::ui {
 
@@ -16,6 +17,17 @@ using lowmoss::ui::Ui;
 // The whole window: header, capture panel, takes and waveform, options, status line. `settings` is
 // the frame's working copy; the hook-up writes it back when a field changed.
 void draw_editor(Ui& ui, Settings& settings, EditorState& state, const EngineHandles& handles);
+
+// Steps 2 to 4 of the per-frame step: the settings copied in from the shell's store, the body on
+// that working copy, and the whole record written back only when a field changed. Returns whether
+// it was written, so that the host can be told that its state changed.
+template <typename Store>
+bool draw_editor_frame(Ui& ui, Store& store, EditorState& state, const EngineHandles& handles) {
+    Settings working = store.copy();
+    const Settings before = working;
+    draw_editor(ui, working, state, handles);
+    return write_settings_if_changed(store, before, working);
+}
 
 // The header's right side (a right-to-left area): the level, then the INPUT caption to its left.
 void input_meter(Ui& ui, float level);
