@@ -66,6 +66,7 @@ void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
             float* right = block.channels[1];
             for (uint32_t i = 0; i < block.frames; ++i) {
                 writer_.write_frame(ring, left[i], right[i]);
+                if (voice_.current == nullptr) continue;  // nothing to play: skip the voice call
                 if (const auto frame = voice_.next_frame(queues)) {
                     left[i] += frame->first;
                     right[i] += frame->second;
@@ -74,6 +75,7 @@ void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
         } else {
             for (uint32_t i = 0; i < block.frames; ++i) {
                 writer_.write_frame(ring, left[i], left[i]);
+                if (voice_.current == nullptr) continue;
                 if (const auto frame = voice_.next_frame(queues))
                     left[i] += (frame->first + frame->second) * 0.5f;
             }
