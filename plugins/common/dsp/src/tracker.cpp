@@ -59,8 +59,7 @@ lowmoss::Result<NoteTracker> NoteTracker::create(float sample_rate, const Tracke
 }
 
 NoteTracker::NoteTracker(float sample_rate, const TrackerConfig& config, const TrackerTiming& timing)
-    : sample_rate_(sample_rate),
-      config_(config),
+    : config_(config),
       timing_(timing),
       ring_(timing.window, 0.0f),
       window_(timing.window, 0.0f),

@@ -131,7 +131,6 @@ class NoteTracker {
     void clear_note_state() noexcept;
     bool take_held(std::uint8_t note) noexcept;
 
-    float sample_rate_ = 0.0f;
     TrackerConfig config_{};
     TrackerTiming timing_{};
     TrackerSettings settings_{};
