@@ -1,8 +1,10 @@
 #include "lowmoss/ui/central_panel.hpp"
 
+#include <algorithm>
+
 namespace lowmoss::ui {
 
-Rect CentralPanel::begin() {
+Rect CentralPanel::begin(ImVec2 minimum) {
     const ImGuiIO& io = ImGui::GetIO();
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(io.DisplaySize);
@@ -14,11 +16,11 @@ Rect CentralPanel::begin() {
                      ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
                      ImGuiWindowFlags_NoScrollWithMouse);
     ImGui::PopStyleVar(3);
-    return {{0, 0}, io.DisplaySize};
+    return {{0, 0}, {std::max(io.DisplaySize.x, minimum.x), std::max(io.DisplaySize.y, minimum.y)}};
 }
 
-CentralPanel::CentralPanel()
-    : window_rect_(begin()),
+CentralPanel::CentralPanel(ImVec2 minimum)
+    : window_rect_(begin(minimum)),
       ui_({{window_rect_.min.x + kCentralMargin, window_rect_.min.y + kCentralMargin},
            {window_rect_.max.x - kCentralMargin, window_rect_.max.y - kCentralMargin}},
           Direction::TopDown, Align::Min, ImGui::GetID("central")) {}

@@ -10,8 +10,9 @@ inline constexpr float kCentralMargin = 8.0f;
 
 class CentralPanel {
   public:
-    // Between ImGui::NewFrame and ImGui::Render.
-    CentralPanel();
+    // Between ImGui::NewFrame and ImGui::Render. The content area is never laid out smaller than
+    // `minimum` (a window smaller than that clips it).
+    explicit CentralPanel(ImVec2 minimum = {0, 0});
     ~CentralPanel();
     CentralPanel(const CentralPanel&) = delete;
     CentralPanel& operator=(const CentralPanel&) = delete;
@@ -21,7 +22,7 @@ class CentralPanel {
     Rect window_rect() const { return window_rect_; }
 
   private:
-    static Rect begin();
+    static Rect begin(ImVec2 minimum);
     Rect window_rect_;
     Ui ui_;
 };
