@@ -98,6 +98,50 @@ TEST_F(ClipBank, GrowlIsSilentBetweenItsNotes) {
     EXPECT_NE(growl.samples[index(2.5f)], 0.0f);
 }
 
+// The second growl note rebuilt from its recipe, with the phases either carried over from the first
+// note (they stop in the gap) or restarted at 2.0 s.
+std::vector<float> second_growl_note(bool carried_over, std::size_t count, std::size_t& first) {
+    const float rate = 44100.0f;
+    const auto frequency = [](float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); };
+    const auto step = [](float& phase, float increment) {
+        phase += increment;
+        phase -= std::trunc(phase);
+    };
+    float p1 = 0.0f, p2 = 0.0f;
+    std::size_t i = 0;
+    for (;; ++i) {
+        const float t = static_cast<float>(i) / rate;
+        if (t >= 2.0f) break;
+        if (carried_over && t >= 0.1f && t < 1.9f) {
+            step(p1, frequency(29.0f) / rate);
+            step(p2, 2.0f * frequency(29.0f) / rate);
+        }
+    }
+    first = i;
+    std::vector<float> out;
+    for (std::size_t k = 0; k < count; ++k, ++i) {
+        const float t = static_cast<float>(i) / rate;
+        step(p1, frequency(32.0f) / rate);
+        step(p2, 2.0f * frequency(32.0f) / rate);
+        const float lfo = std::sin(18.849556f * t);
+        const float x = std::sin(6.2831855f * p1 + (3.0f + 3.0f * lfo) * std::sin(6.2831855f * p2));
+        out.push_back(0.5f * std::tanh(2.5f * x) * fade_gate(t, 2.0f, 3.9f));
+    }
+    return out;
+}
+
+TEST_F(ClipBank, GrowlPhasesResumeAfterTheGap) {
+    std::size_t first = 0;
+    const std::vector<float> carried = second_growl_note(true, 600, first);
+    const std::vector<float> restarted = second_growl_note(false, 600, first);
+    float difference = 0.0f;
+    for (std::size_t k = 0; k < carried.size(); ++k) {
+        EXPECT_NEAR(clip(0).samples[first + k], carried[k], 1e-6f) << k;
+        difference = std::fmax(difference, std::fabs(carried[k] - restarted[k]));
+    }
+    EXPECT_GT(difference, 0.01f);  // the two readings are told apart
+}
+
 TEST_F(ClipBank, HardGrowlSpansMeetWithATransition) {
     const std::vector<TruthLabel>& truth = clip(1).truth;
     const std::size_t join = index(1.0f);
