@@ -15,6 +15,7 @@
 #include "lowmoss/clap/host/module.hpp"
 #include "lowmoss/clap/host/session.hpp"
 #include "lowmoss/clap/params.hpp"
+#include "support/module_fixture.hpp"
 
 namespace {
 
@@ -25,32 +26,11 @@ using lowmoss::clap::host::InputEvents;
 using lowmoss::clap::host::Module;
 using lowmoss::clap::host::PluginHandle;
 
-constexpr const char* kId = "com.lowmoss-works.tamberlo";
+constexpr const char* kId = tamberlo::testing::kTamberloId;
 const clap_id kBypassId = lowmoss::clap::stable_param_id("bypass");
 
-class ClapHarness : public ::testing::Test {
+class ClapHarness : public tamberlo::testing::ModuleTest {
   protected:
-    static void SetUpTestSuite() {
-        auto loaded = Module::load(TAMBERLO_CLAP_PATH);
-        ASSERT_TRUE(loaded.ok()) << loaded.message();
-        module_ = std::move(loaded.value()).release();
-    }
-    static void TearDownTestSuite() {
-        delete module_;
-        module_ = nullptr;
-    }
-    void SetUp() override {
-        ASSERT_NE(module_, nullptr);
-        session_ = std::make_unique<EntrySession>(module_->entry(), TAMBERLO_CLAP_PATH);
-        ASSERT_TRUE(session_->initialized());
-    }
-
-    std::unique_ptr<PluginHandle> make_plugin() {
-        auto plugin = lowmoss::clap::host::create_plugin(*session_, host_, kId);
-        if (plugin != nullptr && !plugin->init()) return nullptr;
-        return plugin;
-    }
-
     // Fills every input channel with a ramp that no pass-through can fake (signs, tiny and odd values).
     static void fill_input(AudioBuffers& buffers, float seed) {
         for (uint32_t c = 0; c < buffers.channels(); ++c)
@@ -59,13 +39,7 @@ class ClapHarness : public ::testing::Test {
                     std::sin(seed + 0.37f * float(i) + 1.9f * float(c)) * (c ? -0.8f : 0.9f) +
                     1e-30f * float(i % 3);
     }
-
-    static Module* module_;
-    FakeHost host_;
-    std::unique_ptr<EntrySession> session_;
 };
-
-Module* ClapHarness::module_ = nullptr;
 
 // The entry -----------------------------------------------------------------------------------------------
 
