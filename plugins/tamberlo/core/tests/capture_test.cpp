@@ -118,6 +118,21 @@ TEST(Capture, InAHostLoopReachesBackAcrossTheLoopStart) {
     for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(take.slices[i].note, kBassNotes[i % 4]) << "beat " << i;
 }
 
+TEST(Capture, APlayingRunThatBeginsAtTheEndBarKeepsTheDefaultMap) {
+    // One run only: audio recorded without a transport, then playing from beat 0 for 2.4 beats. The
+    // end bar is 0, no playing entry lies before it, so the map stays the 140 BPM default.
+    RingFeed feed;
+    feed.no_transport(10.0);
+    feed.play(1.2, 0.0, 120.0);
+    auto result = capture(feed.ring(), 4);
+    ASSERT_TRUE(result.ok()) << result.message();
+    const Take& take = result.value();
+    EXPECT_TRUE(take.bar_aligned);
+    EXPECT_EQ(take.frame_count(), 16u * 24000u);
+    EXPECT_TRUE(take.samples == written_range(feed, 480000 - 16 * 24000, 480000));
+    EXPECT_EQ(take.tempo_map, (std::vector<TempoPoint>{{0.0, 0.0, 140.0}}));
+}
+
 TEST(Capture, StoppedTransportTakesTheNewestAudioAtTheLastTempo) {
     RingFeed feed;
     feed.play(4.0, 0.0, 100.0, 3, 4);
