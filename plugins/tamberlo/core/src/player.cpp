@@ -8,7 +8,7 @@ std::shared_ptr<PreviewQueues> PreviewQueues::create() {
 
 PreviewQueues::~PreviewQueues() {
     PreviewBuffer* buffer = nullptr;
-    while (commands_.pop(buffer)) delete buffer;
+    while (commands_.try_pop(buffer)) delete buffer;
     drain_returned();
 }
 
@@ -25,12 +25,16 @@ std::size_t PreviewQueues::drain_returned() noexcept {
 void PreviewQueues::play(std::unique_ptr<PreviewBuffer> buffer) noexcept {
     drain_returned();
     PreviewBuffer* command = buffer.release();
-    // Only the editor pushes, so one displaced command makes room unless the audio thread popped
-    // one meanwhile, which makes room too.
-    while (!commands_.bounded_push(command)) {
+    // Four pending: the oldest makes room. A push can also fail for the moment in which the audio
+    // thread has taken a command but not yet released its cell; rather than wait for it, a few
+    // tries are made and then this command is dropped (never the case while the audio thread runs
+    // freely).
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (commands_.try_push(command)) return;
         PreviewBuffer* oldest = nullptr;
-        if (commands_.pop(oldest)) delete oldest;
+        if (commands_.try_pop(oldest)) delete oldest;
     }
+    delete command;
 }
 
 void PreviewQueues::stop() noexcept {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tamberlo/core/bounded_queue.hpp"
 #include "tamberlo/core/player.hpp"
 
 namespace {
@@ -138,6 +139,42 @@ TEST(PlayerConcurrency, NothingIsFreedOnTheAudioThreadAndNothingLeaks) {
     EXPECT_EQ(freed_tracked_on_audio.load(), 0u);
     EXPECT_EQ(freed_tracked.load(), registered.load()) << "buffers leaked";
     EXPECT_GT(made, 0u);
+}
+
+TEST(PlayerConcurrency, BoundedQueueHandsEveryValueToExactlyOneConsumerInOrder) {
+    constexpr std::uint64_t per_producer = 200'000;
+    BoundedQueue<std::uint64_t, 4> queue;
+    std::atomic<std::uint64_t> popped{0}, sum{0}, out_of_order{0};
+    std::atomic<bool> producing{true};
+
+    const auto produce = [&](std::uint64_t id) {
+        for (std::uint64_t n = 1; n <= per_producer;) {
+            if (queue.try_push((id << 32) | n)) ++n;
+        }
+    };
+    const auto consume = [&] {
+        std::uint64_t last[2] = {0, 0};
+        std::uint64_t value = 0;
+        while (producing.load() || popped.load() < 2 * per_producer) {
+            if (!queue.try_pop(value)) continue;
+            const std::uint64_t id = value >> 32, n = value & 0xFFFFFFFFu;
+            if (id > 1 || n <= last[id]) out_of_order.fetch_add(1);
+            if (id <= 1) last[id] = n;
+            sum.fetch_add(n);
+            popped.fetch_add(1);
+        }
+    };
+    std::thread consumers[2] = {std::thread(consume), std::thread(consume)};
+    std::thread producers[2] = {std::thread(produce, 0), std::thread(produce, 1)};
+    for (auto& producer : producers) producer.join();
+    producing.store(false);
+    for (auto& consumer : consumers) consumer.join();
+
+    EXPECT_EQ(popped.load(), 2 * per_producer);
+    EXPECT_EQ(sum.load(), per_producer * (per_producer + 1));
+    EXPECT_EQ(out_of_order.load(), 0u);
+    std::uint64_t left = 0;
+    EXPECT_FALSE(queue.try_pop(left));
 }
 
 }  // namespace

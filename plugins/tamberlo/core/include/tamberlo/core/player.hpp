@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include <boost/lockfree/queue.hpp>
 #include <boost/lockfree/spsc_queue.hpp>
+
+#include "tamberlo/core/bounded_queue.hpp"
 
 namespace tamberlo {
 
@@ -26,7 +27,7 @@ class PreviewBuffer {
 
 struct PreviewVoice;
 
-// The queues carry raw owning pointers (the lock-free queues take trivially copyable elements only).
+// The queues carry raw owning pointers (lock-free queues take trivially copyable elements only).
 // Whoever pops a pointer owns it; a null command means stop. Buffers are freed only on the editor's
 // side: in play, stop, drain_returned and the destructor.
 class PreviewQueues {
@@ -53,12 +54,12 @@ class PreviewQueues {
     friend struct PreviewVoice;
 
     // [audio-thread] One pending command, if any; `command` may be null (stop).
-    bool pop_command(PreviewBuffer*& command) noexcept { return commands_.pop(command); }
+    bool pop_command(PreviewBuffer*& command) noexcept { return commands_.try_pop(command); }
     // [audio-thread] Hands a finished buffer back; false only if the return queue is full.
     bool give_back(PreviewBuffer* buffer) noexcept { return returned_.push(buffer); }
 
     // Multi-consumer: the displacing push on the editor's side pops too.
-    boost::lockfree::queue<PreviewBuffer*, boost::lockfree::capacity<command_capacity>> commands_;
+    BoundedQueue<PreviewBuffer*, command_capacity> commands_;
     boost::lockfree::spsc_queue<PreviewBuffer*, boost::lockfree::capacity<returned_capacity>> returned_;
 };
 
