@@ -70,6 +70,10 @@ if command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
 fi
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
 
+# Out-of-memory paths are tested on purpose (absurd ring sizes): let the sanitizer's allocator return null.
+export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:strict_string_checks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
 step release
 step asan -LE 'window|fuzz'
 step tsan -L concurrency
