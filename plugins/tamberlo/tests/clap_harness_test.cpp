@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lowmoss/clap/abi.hpp"
@@ -419,6 +420,24 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ClapHarnessProcess,
                              return std::string(info.param.channels == 2 ? "Stereo" : "Mono") +
                                     (info.param.in_place ? "InPlace" : "Separate");
                          });
+
+#ifndef NDEBUG
+// Debug builds check each call's thread through the host's thread-check and say so in its log.
+TEST_F(ClapHarness, DebugBuildsReportCallsFromTheWrongThread) {
+    auto plugin = make_plugin();
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(plugin->activate(48000.0, 1, 64));
+    std::thread other([] {});
+    host_.set_audio_thread(other.get_id());  // not this thread
+    other.join();
+    plugin->start_processing();  // still served: the check only reports
+    bool reported = false;
+    for (const auto& entry : host_.log_entries())
+        reported = reported || (entry.severity == CLAP_LOG_HOST_MISBEHAVING &&
+                                entry.message.find("start_processing") != std::string::npos);
+    EXPECT_TRUE(reported);
+}
+#endif
 
 // Host misbehaviour: the block passes (extra outputs silent) and nothing crashes.
 TEST_F(ClapHarness, BrokenBuffersPassWithoutACrash) {

@@ -51,6 +51,7 @@ struct Trampolines {
     static bool LOWMOSS_CLAP_ABI init(const clap_plugin* plugin) noexcept {
         Plugin* self = Plugin::from(plugin);
         if (self == nullptr) return false;
+        LOWMOSS_CHECK_THREAD(self, is_main_thread, "init");
         return guarded(false, [&] { return self->init_plugin(); });
     }
     static void LOWMOSS_CLAP_ABI destroy(const clap_plugin* plugin) noexcept {
@@ -80,17 +81,20 @@ struct Trampolines {
     static void LOWMOSS_CLAP_ABI stop_processing(const clap_plugin* plugin) noexcept {
         Plugin* self = Plugin::from(plugin);
         if (self == nullptr) return;
+        LOWMOSS_CHECK_THREAD(self, is_audio_thread, "stop_processing");
         self->stop_processing_plugin();
     }
     static void LOWMOSS_CLAP_ABI reset(const clap_plugin* plugin) noexcept {
         Plugin* self = Plugin::from(plugin);
         if (self == nullptr) return;
+        LOWMOSS_CHECK_THREAD(self, is_audio_thread, "reset");
         self->reset_plugin();
     }
     static clap_process_status LOWMOSS_CLAP_ABI process(const clap_plugin* plugin,
                                                         const clap_process* process) noexcept {
         Plugin* self = Plugin::from(plugin);
         if (self == nullptr || process == nullptr) return CLAP_PROCESS_ERROR;
+        LOWMOSS_CHECK_THREAD(self, is_audio_thread, "process");
         return self->process_plugin(*process);
     }
     static const void* LOWMOSS_CLAP_ABI get_extension(const clap_plugin* plugin, const char* id) noexcept {
@@ -101,6 +105,7 @@ struct Trampolines {
     static void LOWMOSS_CLAP_ABI on_main_thread(const clap_plugin* plugin) noexcept {
         Plugin* self = Plugin::from(plugin);
         if (self == nullptr) return;
+        LOWMOSS_CHECK_THREAD(self, is_main_thread, "on_main_thread");
         guarded_void([&] { self->on_main_thread(); });
     }
 
