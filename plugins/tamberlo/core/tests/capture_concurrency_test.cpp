@@ -1,0 +1,78 @@
+// Capture on the GUI thread while the audio thread keeps writing: every take that comes back holds
+// exactly the frames of its bar range, and every refusal is one of the ring's sentences.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "tamberlo/core/ring.hpp"
+#include "tamberlo/core/take.hpp"
+
+namespace tamberlo {
+namespace {
+
+constexpr std::uint64_t kBar = 96000;  // one 4/4 bar at 120 BPM, 48 kHz
+
+// Frame f carries its own index modulo 64 bars (exact in a float), so a torn or shifted copy shows.
+float left_of(std::uint64_t frame) {
+    return static_cast<float>(frame % (64 * kBar));
+}
+
+TEST(CaptureConcurrency, TakesAreExactOrRefusedWhileTheWriterRuns) {
+    constexpr float kRate = 48000.0f;
+    auto ring = Ring::create(kRate, 3.0f).value();
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        RingWriter writer;
+        std::uint64_t block = 0;
+        while (!stop.load(std::memory_order_relaxed)) {
+            const std::uint64_t frames = 64 + (block++ % 7) * 61;
+            const double beat = static_cast<double>(writer.position) / 24000.0;
+            writer.record_transport(*ring, TransportState{120.0, beat, 4, 4, true});
+            writer.begin_block(*ring, frames);
+            for (std::uint64_t i = 0; i < frames; ++i) {
+                const float left = left_of(writer.position);
+                writer.write_frame(*ring, left, -left);
+            }
+            writer.publish(*ring);
+            // Roughly real time at a few hundred times speed: long enough to capture now and then.
+            if (block % 16 == 0) std::this_thread::yield();
+        }
+    });
+
+    const std::set<std::string> refusals = {
+        kNotEnoughAudio, kTooLongForRing, "Capture range is not recorded yet.",
+        "Capture is longer than the recording buffer.", "Capture was overwritten while copying. Try again."};
+    while (ring->written() < 2 * kBar) std::this_thread::yield();
+    int takes = 0;
+    int refused = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (takes < 50 && std::chrono::steady_clock::now() < deadline) {
+        auto result = capture(*ring, 1);
+        if (!result.ok()) {
+            EXPECT_TRUE(refusals.count(result.message())) << result.message();
+            ++refused;
+            continue;
+        }
+        const Take& take = result.value();
+        ASSERT_EQ(take.frame_count(), kBar);
+        const auto first = static_cast<std::uint64_t>(take.samples[0]);
+        EXPECT_EQ(first % kBar, 0u) << "a take starts on a bar line";
+        for (std::uint64_t k = 0; k < kBar; ++k) {
+            ASSERT_EQ(take.samples[2 * k], left_of(first + k)) << "frame " << k;
+            ASSERT_EQ(take.samples[2 * k + 1], -left_of(first + k)) << "frame " << k;
+        }
+        ++takes;
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_GT(takes, 0);
+    RecordProperty("takes", takes);
+    RecordProperty("refused", refused);
+}
+
+}  // namespace
+}  // namespace tamberlo
