@@ -22,6 +22,11 @@ class TamberloClapPlugin : public lowmoss::clap::Plugin {
     void process(lowmoss::clap::AudioBlock& block,
                  const lowmoss::clap::Transport& transport) noexcept override;
 
+    // "clap.state": the bypass value and the persisted fields (clap_plugin_state.cpp).
+    const void* extension(const char* id) noexcept override;
+    bool save_state(const clap_ostream& stream) override;
+    bool load_state(const clap_istream& stream) override;
+
   private:
     TamberloClapPlugin(const clap_host* host, std::unique_ptr<TamberloPlugin> shell);
 

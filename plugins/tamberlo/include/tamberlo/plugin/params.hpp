@@ -10,11 +10,14 @@
 
 #include "lowmoss/clap/editor_size.hpp"
 #include "lowmoss/clap/params.hpp"
+#include "lowmoss/clap/state.hpp"
 #include "tamberlo/core/settings.hpp"
 
 namespace tamberlo {
 
 inline constexpr lowmoss::clap::WindowSize kInitialEditorSize{1040, 680};
+inline constexpr const char* kEditorField = "editor";
+inline constexpr const char* kSettingsField = "tamberlo-settings";
 
 // The live settings record. Readers copy it out under the read lock; writers replace or change it
 // under the write lock. The audio thread never touches it.
@@ -52,6 +55,13 @@ class TamberloParams {
     // The host's parameter list: one entry, the bypass switch (each entry keeps the record alive).
     static std::vector<std::shared_ptr<lowmoss::clap::BoolParam>> parameter_list(
         const std::shared_ptr<TamberloParams>& params);
+
+    // The persisted fields of the saved state (persisted_fields.cpp) [main-thread]: "editor" (the
+    // current editor size) and "tamberlo-settings" (the settings' JSON, read under the read lock).
+    lowmoss::clap::PersistedFields save_fields() const;
+    // Applies each field it knows; a field that cannot be read is ignored and the others still apply.
+    // Nothing is reported.
+    void restore_fields(const lowmoss::clap::PersistedFields& fields);
 
     TamberloParams();
 };
