@@ -4,6 +4,7 @@
 
 #include "lowmoss/dsp/numeric.hpp"
 #include "tamberlo/plugin/descriptor.hpp"
+#include "tamberlo/plugin/editor_hookup.hpp"
 
 namespace tamberlo {
 
@@ -28,7 +29,9 @@ TamberloClapPlugin::TamberloClapPlugin(const clap_host* host)
     : TamberloClapPlugin(host, TamberloPlugin::create()) {}
 
 TamberloClapPlugin::TamberloClapPlugin(const clap_host* host, std::unique_ptr<TamberloPlugin> shell)
-    : Plugin(host, setup_for(*shell)), shell_(std::move(shell)) {}
+    : Plugin(host, setup_for(*shell)), shell_(std::move(shell)) {
+    editor_ = create_editor(shell_->params(), shell_->shared(), this->host());
+}
 
 lowmoss::Result<std::unique_ptr<lowmoss::clap::Activation>> TamberloClapPlugin::prepare_activation(
     const lowmoss::clap::PortConfiguration& ports, const lowmoss::clap::BufferConfig& buffers) {

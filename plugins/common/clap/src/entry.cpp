@@ -27,11 +27,21 @@ bool entry_init(const char* plugin_path) noexcept {
     }
 }
 
-void entry_deinit() noexcept {
+void entry_deinit(void (*on_last_deinit)()) noexcept {
+    bool last = false;
     try {
         std::lock_guard lock(entry_mutex());
-        if (init_count > 0) --init_count;  // a deinit without init is ignored
+        if (init_count == 0) return;  // a deinit without init is ignored
+        --init_count;
+        last = init_count == 0;
     } catch (...) {
+        return;
+    }
+    if (last && on_last_deinit != nullptr) {
+        try {
+            on_last_deinit();
+        } catch (...) {
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "lowmoss/clap/gui.hpp"
 #include "lowmoss/clap/plugin.hpp"
 #include "tamberlo/plugin/plugin.hpp"
 
@@ -27,10 +28,15 @@ class TamberloClapPlugin : public lowmoss::clap::Plugin {
     bool save_state(const clap_ostream& stream) override;
     bool load_state(const clap_istream& stream) override;
 
+    // The editor, made once with the plug-in; NULL in a build without it (then no "clap.gui").
+    lowmoss::clap::Editor* editor() noexcept override { return editor_.get(); }
+
   private:
     TamberloClapPlugin(const clap_host* host, std::unique_ptr<TamberloPlugin> shell);
 
     std::unique_ptr<TamberloPlugin> shell_;
+    // After the shell: the editor holds its params and shared state, and goes first.
+    std::unique_ptr<lowmoss::clap::Editor> editor_;
 };
 
 }  // namespace tamberlo

@@ -15,12 +15,15 @@ struct PluginDefinition {
     const clap_plugin_descriptor* descriptor = nullptr;
     // [main-thread] A new plug-in for the host (which create_plugin has checked), or NULL.
     Plugin* (*create)(const clap_host* host) = nullptr;
+    // After the last deinit, outside the entry's lock (so a concurrent init never waits on it): the
+    // place to wait for the module's own threads before the host unloads it. May be NULL.
+    void (*on_last_deinit)() = nullptr;
 };
 
 namespace detail {
 // [thread-safe] init and deinit pair up; the module stays initialized while any init is unmatched.
 bool entry_init(const char* plugin_path) noexcept;
-void entry_deinit() noexcept;
+void entry_deinit(void (*on_last_deinit)()) noexcept;
 bool entry_initialized() noexcept;
 const clap_plugin* create_plugin(const PluginDefinition& definition, const clap_host* host,
                                  const char* plugin_id) noexcept;
@@ -40,7 +43,7 @@ class Entry {
     static bool LOWMOSS_CLAP_ABI init(const char* plugin_path) noexcept {
         return detail::entry_init(plugin_path);
     }
-    static void LOWMOSS_CLAP_ABI deinit() noexcept { detail::entry_deinit(); }
+    static void LOWMOSS_CLAP_ABI deinit() noexcept { detail::entry_deinit(Definition.on_last_deinit); }
     static const void* LOWMOSS_CLAP_ABI get_factory(const char* factory_id) noexcept {
         if (factory_id == nullptr || !detail::entry_initialized()) return nullptr;
         if (std::strcmp(factory_id, CLAP_PLUGIN_FACTORY_ID) != 0) return nullptr;
