@@ -16,6 +16,11 @@ endif()
 if(TAMBERLO_SANITIZE)
   add_compile_options(-fsanitize=${TAMBERLO_SANITIZE} -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${TAMBERLO_SANITIZE})
+  if(TAMBERLO_SANITIZE MATCHES "thread")
+    # ThreadSanitizer does not model standalone fences; the ring's fence pairs guard atomic cells only,
+    # so TSan still checks every plain access around them.
+    add_compile_options(-Wno-tsan)
+  endif()
   if(TAMBERLO_SANITIZE MATCHES "undefined")
     add_compile_options(-fno-sanitize-recover=all)
   endif()
