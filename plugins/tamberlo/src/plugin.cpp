@@ -48,6 +48,28 @@ void TamberloPlugin::reset() noexcept {
     voice_.release();
 }
 
+template <uint32_t Channels>
+void TamberloPlugin::record_and_mix(RingWriter& writer, Ring& ring, PreviewQueues& queues,
+                                    lowmoss::clap::AudioBlock& block) noexcept {
+    float* left = block.channels[0];
+    float* right = Channels == 2 ? block.channels[1] : block.channels[0];
+    uint32_t i = 0;
+    // While a preview plays: record the input first, then add the preview frame.
+    for (; i < block.frames && voice_.current != nullptr; ++i) {
+        writer.write_frame(ring, left[i], right[i]);
+        if (const auto frame = voice_.next_frame(queues)) {
+            if constexpr (Channels == 2) {
+                left[i] += frame->first;
+                right[i] += frame->second;
+            } else {
+                left[i] += (frame->first + frame->second) * 0.5f;
+            }
+        }
+    }
+    // Nothing (more) to play in this block: recording only.
+    for (; i < block.frames; ++i) writer.write_frame(ring, left[i], right[i]);
+}
+
 void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
                              const lowmoss::clap::Transport& transport) noexcept {
     if (capture_ring_ == nullptr) return;  // not activated yet: the block passes unchanged
@@ -60,26 +82,15 @@ void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
     voice_.apply_commands(queues);
 
     if (!bypassed && block.frames > 0 && block.channel_count > 0) {
-        writer_.begin_block(ring, block.frames);
-        float* left = block.channels[0];
-        if (block.channel_count >= 2) {
-            float* right = block.channels[1];
-            for (uint32_t i = 0; i < block.frames; ++i) {
-                writer_.write_frame(ring, left[i], right[i]);
-                if (voice_.current == nullptr) continue;  // nothing to play: skip the voice call
-                if (const auto frame = voice_.next_frame(queues)) {
-                    left[i] += frame->first;
-                    right[i] += frame->second;
-                }
-            }
-        } else {
-            for (uint32_t i = 0; i < block.frames; ++i) {
-                writer_.write_frame(ring, left[i], left[i]);
-                if (voice_.current == nullptr) continue;
-                if (const auto frame = voice_.next_frame(queues))
-                    left[i] += (frame->first + frame->second) * 0.5f;
-            }
-        }
+        // The writer works on a local copy for the block: its fields then stay in registers instead of
+        // being stored back after every cell (the compiler cannot tell them apart from the cells).
+        RingWriter writer = writer_;
+        writer.begin_block(ring, block.frames);
+        if (block.channel_count >= 2)
+            record_and_mix<2>(writer, ring, queues, block);
+        else
+            record_and_mix<1>(writer, ring, queues, block);
+        writer_ = writer;
     }
     writer_.publish(ring);
 }

@@ -61,6 +61,11 @@ class TamberloPlugin {
     const PreviewVoice& voice() const noexcept { return voice_; }
 
   private:
+    // The per-frame loop of one block with 1 or 2 channels.
+    template <uint32_t Channels>
+    void record_and_mix(RingWriter& writer, Ring& ring, PreviewQueues& queues,
+                        lowmoss::clap::AudioBlock& block) noexcept;
+
     std::shared_ptr<Ring> capture_ring_;
     PreviewVoice voice_;
     std::shared_ptr<TamberloParams> params_;
