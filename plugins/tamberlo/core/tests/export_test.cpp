@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "lowmoss/json/writer.hpp"
 #include "take_fixture.hpp"
+#include "tamberlo/core/takes_store.hpp"
 #include "temp_folder.hpp"
 #include "wav_readback.hpp"
 
@@ -219,6 +221,27 @@ TEST(Export, UnwritableOutputFolderFailsCleanly) {
     ASSERT_FALSE(refused.ok());
     EXPECT_NE(refused.message().find("NUL"), std::string::npos);
     EXPECT_EQ(names_in(temp.path()), (std::set<std::string>{"locked"}));
+}
+
+TEST(Export, NulEscapeInTheFolderSettingFailsClearly) {
+    TempFolder temp;
+    // "\u0000" in the saved settings decodes to a NUL inside the folder text.
+    std::string json = R"({"folder":)";
+    json += lowmoss::json::quote((temp.path() / "cut").string() + std::string(1, '\0') + "rest");
+    json += "}";
+    auto settings = Settings::from_json(json);
+    ASSERT_TRUE(settings.ok()) << settings.message();
+    ASSERT_NE(settings->folder.find('\0'), std::string::npos);
+    const auto folder = resolve_folder(settings->folder);
+
+    Take take = take_with_slices(stereo_sine(100, 220.0, 48000.0f), 48000.0f, 128.0, {{0, 100, {}, true}});
+    auto exported = export_take(take, *settings, folder, std::nullopt, kLeapNoon);
+    auto saved = save_take(take, folder, kLeapNoon);
+    ASSERT_FALSE(exported.ok());
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(exported.message(), "Invalid folder name: it holds a NUL character");
+    EXPECT_EQ(saved.message(), exported.message());
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path()));
 }
 
 }  // namespace
