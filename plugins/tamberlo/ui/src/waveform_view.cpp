@@ -92,9 +92,13 @@ void paint_waveform(ImDrawList& painter, const kit::Rect& view, const Take& take
             low = lowmoss::dsp::min_ignoring_nan(low, take.overview[d].first);
             high = lowmoss::dsp::max_ignoring_nan(high, take.overview[d].second);
         }
-        const float x = view.left() + static_cast<float>(j) + 0.5f;
-        painter.AddLine({x, centre - high / scale * amplitude}, {x, centre - low / scale * amplitude + 0.5f},
-                        colour, 1.0f);
+        // The 1-point line through the column's centre, painted as the column's own pixel strip so
+        // that it keeps its colour (an anti-aliased line would be feathered across two pixels). The
+        // strip is at least one pixel tall: a silent column stays visible as a dot.
+        const float x = view.left() + static_cast<float>(j);
+        const float y0 = std::floor(centre - high / scale * amplitude);
+        const float y1 = std::max(std::ceil(centre - low / scale * amplitude + 0.5f), y0 + 1.0f);
+        painter.AddRectFilled({x, y0}, {x + 1.0f, y1}, colour);
     }
 }
 
