@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <functional>
+#include <set>
+#include <string>
 
 #include "lowmoss/clap/state.hpp"
 #include "lowmoss/clap/state_stream.hpp"
@@ -62,15 +64,14 @@ Result<ParamValue> read_param_value(Reader& reader) {
 
 Result<void> read_params(Reader& reader, StateContents& contents) {
     if (auto opened = begin_object(reader, "the parameters object"); !opened) return opened;
-    std::vector<std::string> seen;
+    // A set, not a list: a hostile state may hold a million ids.
+    std::set<std::string, std::less<>> seen;
     while (true) {
         auto event = reader.next();
         if (!event) return event.error();
         if (*event == Event::EndObject) return {};
         std::string id(reader.text());
-        if (std::find(seen.begin(), seen.end(), id) != seen.end())
-            return reader.expected("a parameter id once");
-        seen.push_back(id);
+        if (!seen.insert(id).second) return reader.expected("a parameter id once");
         auto value = read_param_value(reader);
         if (!value) return value.error();
         if (value->is_bool) contents.bool_params.emplace_back(std::move(id), value->value);
@@ -79,14 +80,13 @@ Result<void> read_params(Reader& reader, StateContents& contents) {
 
 Result<void> read_fields(Reader& reader, StateContents& contents) {
     if (auto opened = begin_object(reader, "the fields object"); !opened) return opened;
-    std::vector<std::string> ignored;  // keys whose value was not a string: still counted as seen
+    std::set<std::string, std::less<>> ignored;  // keys whose value was not a string: still counted as seen
     while (true) {
         auto event = reader.next();
         if (!event) return event.error();
         if (*event == Event::EndObject) return {};
         std::string key(reader.text());
-        if (contents.fields.contains(key) ||
-            std::find(ignored.begin(), ignored.end(), key) != ignored.end()) {
+        if (contents.fields.contains(key) || ignored.contains(key)) {
             return reader.expected("a field key once");
         }
         auto value = reader.next();
@@ -95,7 +95,7 @@ Result<void> read_fields(Reader& reader, StateContents& contents) {
             contents.fields.emplace(std::move(key), std::string(reader.text()));
             continue;
         }
-        ignored.push_back(std::move(key));
+        ignored.insert(std::move(key));
         if (*value == Event::BeginObject || *value == Event::BeginArray) {
             if (auto skipped = reader.skip_container(); !skipped) return skipped.error();
         }
