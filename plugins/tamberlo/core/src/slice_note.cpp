@@ -3,6 +3,7 @@
 #include <compare>
 
 #include "lowmoss/dsp/numeric.hpp"
+#include "mono_mix.hpp"
 #include "note_windows.hpp"
 #include "tamberlo/core/take.hpp"
 
@@ -67,13 +68,23 @@ void Take::rebuild_slices() {
     lowmoss::dsp::YinDetector detector(lowmoss::dsp::saturating_unsigned<std::uint64_t>(sample_rate / 35.0f) +
                                        4);
     if (boundaries.size() >= 2) slices.reserve(boundaries.size() - 1);
+    // One mono buffer for all slices: it only ever grows, so a rebuild allocates it a few times at most.
+    std::vector<float> mono_buffer;
+    const std::uint64_t frames = frame_count();
     for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
-        const std::uint64_t a = boundaries[i];
-        const std::uint64_t b = boundaries[i + 1];
-        const auto same_start = std::lower_bound(old.begin(), old.end(), a,
+        const std::uint64_t start = boundaries[i];
+        const std::uint64_t end = boundaries[i + 1];
+        // Clamped like Take::mono: boundaries always lie within the take.
+        const std::uint64_t b = std::min(end, frames);
+        const std::uint64_t a = std::min(start, b);
+        if (mono_buffer.size() < b - a) mono_buffer.resize(b - a);
+        const std::span<float> mix(mono_buffer.data(), b - a);
+        mix_to_mono(samples.data() + 2 * a, mix);
+        const auto same_start = std::lower_bound(old.begin(), old.end(), start,
                                                  [](const Slice& s, std::uint64_t f) { return s.start < f; });
-        const bool exported = same_start != old.end() && same_start->start == a ? same_start->export_ : true;
-        slices.push_back(Slice{a, b, slice_note(detector, mono(a, b), sample_rate), exported});
+        const bool exported =
+            same_start != old.end() && same_start->start == start ? same_start->export_ : true;
+        slices.push_back(Slice{start, end, slice_note(detector, mix, sample_rate), exported});
     }
 }
 

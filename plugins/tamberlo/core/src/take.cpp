@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "mono_mix.hpp"
 
 namespace tamberlo {
 
@@ -40,17 +40,11 @@ std::vector<float> Take::mono(std::uint64_t start, std::uint64_t end) const {
     end = std::min(end, frames);
     start = std::min(start, end);
     std::vector<float> out(end - start);
-    const float* frame = samples.data() + 2 * start;
-    for (float& value : out) {
-        value = (frame[0] + frame[1]) * 0.5f;
-        frame += 2;
-    }
+    mix_to_mono(samples.data() + 2 * start, out);
     return out;
 }
 
 std::vector<std::pair<float, float>> Take::build_overview() const {
-    using lowmoss::dsp::max_ignoring_nan;
-    using lowmoss::dsp::min_ignoring_nan;
     const std::uint64_t n = frame_count();
     std::vector<std::pair<float, float>> columns(kOverviewColumns, {0.0f, 0.0f});
     for (std::uint64_t i = 0; i < kOverviewColumns; ++i) {
@@ -58,10 +52,12 @@ std::vector<std::pair<float, float>> Take::build_overview() const {
         const std::uint64_t b = std::min(n, std::max(scaled_index(i + 1, n, kOverviewColumns), a + 1));
         float low = 0.0f;
         float high = 0.0f;
+        // Both start at 0 and so are never NaN; a NaN value fails both comparisons and is skipped. Plain
+        // comparisons let the compiler vectorize the two million frames of a long take.
         for (std::uint64_t k = a; k < b; ++k) {
             const float value = (samples[2 * k] + samples[2 * k + 1]) * 0.5f;
-            low = min_ignoring_nan(low, value);
-            high = max_ignoring_nan(high, value);
+            low = value < low ? value : low;
+            high = value > high ? value : high;
         }
         columns[i] = {low, high};
     }
