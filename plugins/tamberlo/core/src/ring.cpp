@@ -7,6 +7,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "lowmoss/dsp/numeric.hpp"
 
 namespace tamberlo {
@@ -24,6 +28,28 @@ std::uint64_t pack_signature(const TransportState& state) noexcept {
            (std::uint64_t{state.playing ? 1u : 0u} << 32);
 }
 
+// The largest |x| of the samples, NaN ignored (0 for none). Several running maxima, so that the
+// loop is not one long dependency chain; with SSE four lanes at a time.
+float block_peak_of(const float* samples, std::uint64_t count) noexcept {
+    std::uint64_t i = 0;
+    float peak = 0.0f;
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 lanes = _mm_setzero_ps();
+    // maxps gives its second operand when either is NaN: the running maximum, never NaN, survives.
+    for (; i + 4 <= count; i += 4)
+        lanes = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i), magnitude), lanes);
+    alignas(16) float lane[4];
+    _mm_store_ps(lane, lanes);
+    peak = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
+#endif
+    for (; i < count; ++i) {
+        const float x = std::fabs(samples[i]);
+        peak = x > peak ? x : peak;
+    }
+    return peak;
+}
+
 std::uint64_t first_visible(std::uint64_t count) noexcept {
     return count >= Ring::history_visible ? count - Ring::history_visible : 0;
 }
@@ -35,7 +61,7 @@ double TransportState::beats_per_bar() const noexcept {
            static_cast<double>(std::max(denominator, 1u));
 }
 
-void Ring::FreeCells::operator()(std::atomic<std::uint32_t>* cells) const noexcept {
+void Ring::FreeCells::operator()(std::atomic<std::uint64_t>* cells) const noexcept {
     // The cells are trivially destructible; only the storage goes back.
     ::operator delete(static_cast<void*>(cells));
 }
@@ -52,20 +78,19 @@ lowmoss::Result<std::shared_ptr<Ring>> Ring::create(float sample_rate, float sec
     if (!(frames >= 1.0f)) frames = 1.0f;
     const std::uint64_t capacity = lowmoss::dsp::saturating_unsigned<std::uint64_t>(frames);
 
-    constexpr std::uint64_t max_words =
+    constexpr std::uint64_t max_frames =
         static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) /
-        sizeof(std::atomic<std::uint32_t>);
-    if (capacity > max_words / 2) {
+        sizeof(std::atomic<std::uint64_t>);
+    if (capacity > max_frames)
         return lowmoss::make_error("The capture buffer is too large for this sample rate.");
-    }
-    const auto words = static_cast<std::size_t>(capacity * 2);
+    const auto words = static_cast<std::size_t>(capacity);
 
     try {
-        void* storage = ::operator new(words * sizeof(std::atomic<std::uint32_t>), std::nothrow);
+        void* storage = ::operator new(words * sizeof(std::atomic<std::uint64_t>), std::nothrow);
         if (storage == nullptr) return lowmoss::make_error("Not enough memory for the capture buffer.");
-        auto* cells = static_cast<std::atomic<std::uint32_t>*>(storage);
+        auto* cells = static_cast<std::atomic<std::uint64_t>*>(storage);
         // Constructing each cell writes it: every page is touched here, not on the audio thread.
-        for (std::size_t i = 0; i < words; ++i) new (cells + i) std::atomic<std::uint32_t>(0);
+        for (std::size_t i = 0; i < words; ++i) new (cells + i) std::atomic<std::uint64_t>(0);
         Cells owned(cells);
         std::shared_ptr<Ring> ring(new Ring(std::move(owned), capacity, sample_rate));
         return ring;
@@ -88,15 +113,17 @@ lowmoss::Result<std::vector<float>> Ring::copy_range(std::uint64_t start, std::u
     }
 
     // Two contiguous runs of cells: up to the end of the storage, then from its start.
-    std::uint64_t cell = (start % capacity_) * 2;
-    const std::uint64_t cell_end = capacity_ * 2;
+    std::uint64_t slot = start % capacity_;
     float* out = copy.data();
-    for (std::uint64_t left = frames * 2; left > 0;) {
-        const std::uint64_t run = std::min(left, cell_end - cell);
-        for (std::uint64_t i = 0; i < run; ++i)
-            *out++ = std::bit_cast<float>(samples_[cell + i].load(relaxed));
+    for (std::uint64_t left = frames; left > 0;) {
+        const std::uint64_t run = std::min(left, capacity_ - slot);
+        for (std::uint64_t i = 0; i < run; ++i) {
+            const std::uint64_t frame = samples_[slot + i].load(relaxed);
+            *out++ = std::bit_cast<float>(static_cast<std::uint32_t>(frame));
+            *out++ = std::bit_cast<float>(static_cast<std::uint32_t>(frame >> 32));
+        }
         left -= run;
-        cell = 0;
+        slot = 0;
     }
 
     // Pairs with the writer's release fence in begin_block: if any cell loaded above came from a
@@ -176,21 +203,30 @@ void RingWriter::record_transport(Ring& ring, const std::optional<TransportState
 
 void RingWriter::begin_block(Ring& ring, std::uint64_t frames) noexcept {
     block_end = position + frames;
+    slot = position % ring.capacity_;
     ring.writing_until_.store(block_end, relaxed);
     // Makes the announcement visible to any reader that sees one of the cells stored after it.
     std::atomic_thread_fence(std::memory_order_release);
 }
 
-void RingWriter::write_frame(Ring& ring, float left, float right) noexcept {
-    if (position >= block_end) [[unlikely]]
-        begin_block(ring, 1);
-    const std::uint64_t i = (position % ring.capacity_) * 2;
-    ring.samples_[i].store(std::bit_cast<std::uint32_t>(left), relaxed);
-    ring.samples_[i + 1].store(std::bit_cast<std::uint32_t>(right), relaxed);
-    ++position;
-    ++since_entry;
-    block_peak = lowmoss::dsp::max_ignoring_nan(block_peak, std::fabs(left));
-    block_peak = lowmoss::dsp::max_ignoring_nan(block_peak, std::fabs(right));
+void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
+                              std::uint64_t frames) noexcept {
+    if (frames == 0) return;
+    if (frames > block_end - std::min(block_end, position)) begin_block(ring, frames);
+    std::atomic<std::uint64_t>* const cells = ring.samples_.get();
+    std::uint64_t at = slot;
+    for (std::uint64_t i = 0; i < frames;) {
+        const std::uint64_t run = std::min(frames - i, ring.capacity_ - at);
+        for (std::uint64_t k = 0; k < run; ++k)
+            cells[at + k].store(Ring::pack(left[i + k], right[i + k]), relaxed);
+        at += run;
+        if (at == ring.capacity_) at = 0;
+        i += run;
+    }
+    block_peak = std::max(block_peak, std::max(block_peak_of(left, frames), block_peak_of(right, frames)));
+    slot = at;
+    position += frames;
+    since_entry += frames;
 }
 
 void RingWriter::publish(Ring& ring) noexcept {
@@ -208,6 +244,7 @@ void RingWriter::reset() noexcept {
     last.reset();
     block_peak = 0.0f;
     block_end = 0;
+    slot = 0;
 }
 
 }  // namespace tamberlo

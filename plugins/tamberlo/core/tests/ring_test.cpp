@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -184,6 +185,48 @@ TEST(RingWriterTest, StoresSamplesUnchangedAndTracksThePeakIgnoringNaN) {
     EXPECT_EQ((*copy)[4], -std::numeric_limits<float>::infinity());
     EXPECT_EQ(ring->take_peak(), std::numeric_limits<float>::infinity());
     EXPECT_EQ(ring->take_peak(), 0.0f);
+}
+
+TEST(RingWriterTest, WritingABlockAtOnceEqualsWritingItFrameByFrame) {
+    const float nan = nan_f;
+    const std::vector<float> left = {0.5f, nan, -0.75f, 0.0f, -0.0f, 0.25f, nan, 1.5f, -2.0f, 0.125f, 3.0f};
+    const std::vector<float> right = {-0.5f, 0.1f, nan, nan, 4.0f, 0.0f, nan, -1.0f, 0.5f, 0.0f, nan};
+    struct Case {
+        std::uint64_t before, frames, announced;  // frames written first; this block; what begin_block said
+    };
+    // Capacity 4: blocks that wrap, that fill it exactly, that are longer than it, that were not announced.
+    for (const Case& c :
+         {Case{0, 3, 3}, Case{2, 4, 4}, Case{3, 11, 11}, Case{1, 5, 0}, Case{0, 0, 0}, Case{6, 7, 2}}) {
+        auto by_frame = make_ring(4.0f, 1.0f);
+        auto by_block = make_ring(4.0f, 1.0f);
+        RingWriter one, all;
+        write_block(*by_frame, one, c.before);
+        write_block(*by_block, all, c.before);
+        one.begin_block(*by_frame, c.announced);
+        all.begin_block(*by_block, c.announced);
+        for (std::uint64_t i = 0; i < c.frames; ++i) one.write_frame(*by_frame, left[i], right[i]);
+        all.write_frames(*by_block, left.data(), right.data(), c.frames);
+
+        const std::string context = std::to_string(c.before) + "+" + std::to_string(c.frames);
+        EXPECT_EQ(all.position, one.position) << context;
+        EXPECT_EQ(all.since_entry, one.since_entry) << context;
+        EXPECT_EQ(all.block_peak, one.block_peak) << context;
+        EXPECT_EQ(all.slot, one.slot) << context;
+        // Both guard the same cells while the block is open.
+        EXPECT_EQ(by_block->copy_range(0, 0).ok(), by_frame->copy_range(0, 0).ok());
+        one.publish(*by_frame);
+        all.publish(*by_block);
+        const std::uint64_t end = by_frame->written(), start = end - std::min<std::uint64_t>(end, 4);
+        auto a = by_frame->copy_range(start, end);
+        auto b = by_block->copy_range(start, end);
+        ASSERT_TRUE(a.ok() && b.ok()) << context;
+        ASSERT_EQ(a->size(), b->size());
+        for (std::size_t i = 0; i < a->size(); ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint32_t>((*a)[i]), std::bit_cast<std::uint32_t>((*b)[i]))
+                << context;
+        }
+        EXPECT_EQ(by_block->take_peak(), by_frame->take_peak()) << context;
+    }
 }
 
 TEST(RingWriterTest, PublishRaisesThePeakButNeverLowersIt) {

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,15 +76,22 @@ class Ring {
 
   private:
     struct FreeCells {
-        void operator()(std::atomic<std::uint32_t>* cells) const noexcept;
+        void operator()(std::atomic<std::uint64_t>* cells) const noexcept;
     };
-    using Cells = std::unique_ptr<std::atomic<std::uint32_t>[], FreeCells>;
+    using Cells = std::unique_ptr<std::atomic<std::uint64_t>[], FreeCells>;
 
     Ring(Cells cells, std::uint64_t capacity, float sample_rate) noexcept;
 
     friend struct RingWriter;
 
-    Cells samples_;  // 2 x capacity_ words, each the bits of one float sample
+    static std::uint64_t pack(float left, float right) noexcept {
+        return std::uint64_t{std::bit_cast<std::uint32_t>(left)} |
+               (std::uint64_t{std::bit_cast<std::uint32_t>(right)} << 32);
+    }
+
+    // One word per frame: the bits of the left sample in the low half, of the right in the high half
+    // (one store per frame, and a frame is never torn).
+    Cells samples_;
     std::array<std::atomic<std::uint64_t>, history_slots * 4> history_;
     std::uint64_t capacity_;
     float sample_rate_;
@@ -97,7 +106,8 @@ class Ring {
 };
 
 // The audio thread's side of the ring. Per block, in this order: record_transport (not bypassed),
-// begin_block (not bypassed), write_frame per frame (not bypassed), publish (always).
+// begin_block (not bypassed), write_frame per frame (not bypassed), publish (always). `position`
+// changes only through these and reset.
 struct RingWriter {
     std::uint64_t position = 0;          // frames written into the current ring
     std::uint64_t since_entry = 0;       // frames since the last history entry
@@ -105,6 +115,8 @@ struct RingWriter {
     std::optional<TransportState> last;  // state of the last appended entry
     float block_peak = 0.0f;             // largest absolute sample of the current block
     std::uint64_t block_end = 0;         // the frame count announced by begin_block
+    std::uint64_t slot = 0;              // position mod capacity, set by begin_block, so that the
+                                         // per-frame path needs no division
 
     // [audio-thread] Appends a history entry when the reading changed or half a second has passed;
     // an absent or unusable reading (tempo not above 1, non-finite tempo or beat) appends nothing.
@@ -115,7 +127,11 @@ struct RingWriter {
 
     // [audio-thread] Stores one frame unchanged (NaN included) and folds it into the block peak,
     // ignoring NaN. A frame beyond the announced block announces itself, so the guard always holds.
-    void write_frame(Ring& ring, float left, float right) noexcept;
+    inline void write_frame(Ring& ring, float left, float right) noexcept;
+
+    // [audio-thread] The same as write_frame for each (left[i], right[i]), i < frames, in one pass
+    // that keeps the counters in registers: the fast way to record a whole block.
+    void write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames) noexcept;
 
     // [audio-thread] Publishes the write position and raises the ring's peak; also while bypassed.
     void publish(Ring& ring) noexcept;
@@ -123,5 +139,19 @@ struct RingWriter {
     // Back to a fresh ring: position, since_entry, block_peak 0, no last reading.
     void reset() noexcept;
 };
+
+// Inline: it runs once per frame.
+inline void RingWriter::write_frame(Ring& ring, float left, float right) noexcept {
+    if (position >= block_end) [[unlikely]]
+        begin_block(ring, 1);
+    ring.samples_[slot].store(Ring::pack(left, right), std::memory_order_relaxed);
+    if (++slot == ring.capacity_) slot = 0;
+    ++position;
+    ++since_entry;
+    // The block peak is never NaN, so a NaN sample loses every comparison and is ignored.
+    const float l = std::fabs(left), r = std::fabs(right);
+    if (l > block_peak) block_peak = l;
+    if (r > block_peak) block_peak = r;
+}
 
 }  // namespace tamberlo
