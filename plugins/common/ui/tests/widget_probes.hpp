@@ -1,0 +1,125 @@
+// What the kit's widget tests read back from a headless frame: the text ImGui itself rendered
+// (tooltips, number boxes) and the vertices the frame drew in a given colour.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "imgui.h"
+#include "imgui_internal.h"
+#include "lowmoss/ui/central_panel.hpp"
+#include "lowmoss/ui/palette.hpp"
+#include "lowmoss/ui/testing/headless.hpp"
+
+namespace lowmoss::ui::probes {
+
+// One frame of content in the central panel; returns the text ImGui rendered through its own text
+// calls in the central window in that frame (number boxes; the kit's labels paint their glyphs
+// directly and do not show here, and ImGui ends a log with the window it began in).
+inline std::string logged_frame(testing::HeadlessContext& context, const std::function<void(Ui&)>& content) {
+    std::string text;
+    context.frame([&](Ui& ui) {
+        ImGui::LogToBuffer();
+        content(ui);
+        text = ImGui::GetCurrentContext()->LogBuffer.c_str();
+        ImGui::LogFinish();
+    });
+    return text;
+}
+
+// Reads back the text of a draw list drawn in one font: a glyph quad's first texture coordinate
+// names its glyph, and the gaps between glyphs (or a new line, as wrapped text breaks at spaces)
+// are spaces.
+inline std::string drawn_text(const ImDrawList& list, const ImFont& font) {
+    const float scale = 1.0f;  // the kit bakes each size it draws
+    std::string text;
+    bool first = true;
+    float pen = 0.0f, line_y = 0.0f;
+    const ImFontGlyph* space = font.FindGlyphNoFallback(' ');
+    for (int i = 0; i + 3 < list.VtxBuffer.Size; ++i) {
+        const ImDrawVert& a = list.VtxBuffer[i];
+        const ImDrawVert& b = list.VtxBuffer[i + 1];
+        const ImFontGlyph* glyph = nullptr;
+        for (const ImFontGlyph& g : font.Glyphs)
+            if (g.Visible && g.U0 == a.uv.x && g.V0 == a.uv.y && g.U1 == b.uv.x && g.V0 == b.uv.y) glyph = &g;
+        if (glyph == nullptr) continue;
+        const float origin = a.pos.x - glyph->X0 * scale;
+        const float top = a.pos.y - glyph->Y0 * scale;
+        if (!first) {
+            if (std::abs(top - line_y) > font.FontSize * 0.5f) {
+                text += ' ';
+            } else if (space != nullptr) {
+                for (float gap = origin - pen; gap > space->AdvanceX * 0.5f; gap -= space->AdvanceX)
+                    text += ' ';
+            }
+        }
+        first = false;
+        line_y = top;
+        pen = origin + glyph->AdvanceX * scale;
+        ImWchar c = static_cast<ImWchar>(glyph->Codepoint);
+        char utf8[5] = {};
+        ImTextStrToUtf8(utf8, sizeof utf8, &c, &c + 1);
+        text += utf8;
+        i += 3;
+    }
+    return text;
+}
+
+// The text of the tooltip shown in the last frame, or nothing when none was shown.
+inline std::optional<std::string> shown_tooltip() {
+    ImGuiWindow* const window = ImGui::FindWindowByName("##Tooltip_00");
+    if (window == nullptr || !window->Active) return std::nullopt;
+    return drawn_text(*window->DrawList, *ImGui::GetIO().FontDefault);
+}
+
+// The positions of every vertex of the last rendered frame drawn in this colour.
+inline std::vector<ImVec2> vertices_of(Colour colour) {
+    std::vector<ImVec2> found;
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int n = 0; n < data->CmdListsCount; ++n)
+        for (const ImDrawVert& v : data->CmdLists[n]->VtxBuffer)
+            if (v.col == colour.packed()) found.push_back(v.pos);
+    return found;
+}
+
+inline bool drawn(Colour colour) {
+    return !vertices_of(colour).empty();
+}
+
+// The bounding box of the vertices of a colour (min > max when none).
+inline Rect extent_of(Colour colour) {
+    Rect r{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (const ImVec2 p : vertices_of(colour)) {
+        r.min = {std::min(r.min.x, p.x), std::min(r.min.y, p.y)};
+        r.max = {std::max(r.max.x, p.x), std::max(r.max.y, p.y)};
+    }
+    return r;
+}
+
+// Whether any vertex of the last frame has a coordinate that is not a number.
+inline bool any_nan_vertex() {
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int n = 0; n < data->CmdListsCount; ++n)
+        for (const ImDrawVert& v : data->CmdLists[n]->VtxBuffer)
+            if (v.pos.x != v.pos.x || v.pos.y != v.pos.y) return true;
+    return false;
+}
+
+// Press in one frame, move in the next (held), release in a third; content runs in every frame.
+inline void drag(testing::HeadlessContext& context, ImVec2 from, ImVec2 by,
+                 const std::function<void(Ui&)>& content) {
+    context.move_mouse(from);
+    context.frame(content);
+    context.set_button(0, true);
+    context.frame(content);
+    context.move_mouse({from.x + by.x, from.y + by.y});
+    context.frame(content);
+    context.set_button(0, false);
+    context.frame(content);
+}
+
+}  // namespace lowmoss::ui::probes
