@@ -214,11 +214,14 @@ class EditorWindow : public ::testing::Test {
     }
     void pump(int ticks) { gui_host_.pump(plugin_->get(), ticks); }
     Image screenshot() {
+        parent_.raise();
+        pump(2);
         auto image = parent_.capture();
         EXPECT_TRUE(image.ok()) << image.message();
         return image.ok() ? std::move(image.value()) : Image{};
     }
     void click(int x, int y, unsigned int button = 1) {
+        parent_.raise();  // the pointer reaches only what is on top
         pointer_.move(parent_.id(), x, y);
         pump(2);
         pointer_.button(button, true);
