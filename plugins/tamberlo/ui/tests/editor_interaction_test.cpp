@@ -12,6 +12,7 @@
 #include "tamberlo/core/ring.hpp"
 #include "tamberlo/ui/editor.hpp"
 #include "tamberlo/ui/editor_text.hpp"
+#include "tamberlo/ui/job_cell.hpp"
 #include "tamberlo/ui/settings_exchange.hpp"
 
 namespace tamberlo::ui {
@@ -154,6 +155,45 @@ TEST(EditorInteraction, CaptureIsDisabledWithoutARing) {
     ASSERT_EQ(editor.state.takes.size(), 1u) << editor.state.status;
     EXPECT_EQ(editor.state.status, "Transport stopped: captured the newest audio at the last tempo.");
     EXPECT_EQ(editor.state.take_labels[0], "Take 1 \u00b7 1 bar \u00b7 120 BPM");
+}
+
+TEST(EditorInteraction, SwitchingToTransientsReslicesAndShowsTheSlider) {
+    EditorHarness editor;
+    editor.state.add_take(make_take(1, 120.0), editor.live.settings);
+    ASSERT_EQ(editor.state.takes[0].slices.size(), 16u);
+    editor.state.selected_slice = 3;
+    editor.settle();
+    EXPECT_TRUE(editor.shows("SLICE 4 ·", style(13.0f)));
+    EXPECT_FALSE(editor.shows("SENSITIVITY", style(11.0f)));
+
+    editor.click(editor.centre_of("TRANSIENTS", style(13.0f)));
+    EXPECT_EQ(editor.live.settings.mode, Mode::Transient);
+    EXPECT_FALSE(editor.state.selected_slice);
+    Take expected = make_take(1, 120.0);
+    expected.reslice(editor.live.settings);
+    EXPECT_EQ(editor.state.takes[0].boundaries, expected.boundaries);
+    EXPECT_TRUE(editor.shows("SENSITIVITY", style(11.0f)));
+    EXPECT_FALSE(editor.shows("1/16T", style(13.0f)));
+    editor.frame();  // the selection was cleared after the rows had been drawn
+    EXPECT_TRUE(editor.shows("No slice selected", style(13.0f)));
+}
+
+TEST(EditorInteraction, ExportIsDisabledWhileAnExportRuns) {
+    EditorHarness editor;
+    editor.state.add_take(make_take(1, 120.0), editor.live.settings);
+    auto running = std::make_shared<ExportCell>();
+    editor.state.export_job = running;
+    editor.state.status = "Exporting…";
+    editor.settle();
+    editor.click(editor.centre_of("EXPORT", style(14.0f)));
+    EXPECT_EQ(editor.state.export_job, running) << "a second export started";
+    EXPECT_EQ(editor.state.status, "Exporting…");
+
+    // The worker's outcome arrives: the next frame collects it and EXPORT works again.
+    running->store(ExportResult{"/x/e", 2, std::nullopt});
+    editor.frame();
+    EXPECT_FALSE(editor.state.export_job);
+    EXPECT_EQ(editor.state.status, "Exported 2 files to /x/e");
 }
 
 // The waveform view alone, over a known rectangle, on a one-bar take cut in quarters.
