@@ -49,14 +49,10 @@ void TamberloPlugin::reset() noexcept {
 }
 
 template <uint32_t Channels>
-void TamberloPlugin::record_and_mix(RingWriter& writer, Ring& ring, PreviewQueues& queues,
-                                    lowmoss::clap::AudioBlock& block) noexcept {
+void TamberloPlugin::mix_preview(PreviewQueues& queues, lowmoss::clap::AudioBlock& block) noexcept {
     float* left = block.channels[0];
-    float* right = Channels == 2 ? block.channels[1] : block.channels[0];
-    uint32_t i = 0;
-    // While a preview plays: record the input first, then add the preview frame.
-    for (; i < block.frames && voice_.current != nullptr; ++i) {
-        writer.write_frame(ring, left[i], right[i]);
+    float* right = block.channels[Channels - 1];
+    for (uint32_t i = 0; i < block.frames && voice_.current != nullptr; ++i) {
         if (const auto frame = voice_.next_frame(queues)) {
             if constexpr (Channels == 2) {
                 left[i] += frame->first;
@@ -66,8 +62,6 @@ void TamberloPlugin::record_and_mix(RingWriter& writer, Ring& ring, PreviewQueue
             }
         }
     }
-    // Nothing (more) to play in this block: recording only.
-    for (; i < block.frames; ++i) writer.write_frame(ring, left[i], right[i]);
 }
 
 void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
@@ -82,15 +76,16 @@ void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
     voice_.apply_commands(queues);
 
     if (!bypassed && block.frames > 0 && block.channel_count > 0) {
-        // The writer works on a local copy for the block: its fields then stay in registers instead of
-        // being stored back after every cell (the compiler cannot tell them apart from the cells).
-        RingWriter writer = writer_;
-        writer.begin_block(ring, block.frames);
+        // A mono block is recorded as both channels.
+        const float* left = block.channels[0];
+        const float* right = block.channel_count >= 2 ? block.channels[1] : block.channels[0];
+        writer_.begin_block(ring, block.frames);
+        // The whole block's input goes into the ring before any preview is added to it.
+        writer_.write_frames(ring, left, right, block.frames);
         if (block.channel_count >= 2)
-            record_and_mix<2>(writer, ring, queues, block);
+            mix_preview<2>(queues, block);
         else
-            record_and_mix<1>(writer, ring, queues, block);
-        writer_ = writer;
+            mix_preview<1>(queues, block);
     }
     writer_.publish(ring);
 }

@@ -61,10 +61,9 @@ class TamberloPlugin {
     const PreviewVoice& voice() const noexcept { return voice_; }
 
   private:
-    // The per-frame loop of one block with 1 or 2 channels.
+    // Adds the playing preview to a block of 1 or 2 channels, frame by frame, until it ends.
     template <uint32_t Channels>
-    void record_and_mix(RingWriter& writer, Ring& ring, PreviewQueues& queues,
-                        lowmoss::clap::AudioBlock& block) noexcept;
+    void mix_preview(PreviewQueues& queues, lowmoss::clap::AudioBlock& block) noexcept;
 
     std::shared_ptr<Ring> capture_ring_;
     PreviewVoice voice_;
