@@ -30,11 +30,14 @@ void level_meter(std::string_view caption, float level, Colour colour, float wid
 
     const Rect bar = row.allocate_exact({width, 10.0f}, Sense::Hover).rect;
     ImDrawList& painter = row.painter();
-    painter.AddRectFilled(bar.min, bar.max, kWell.packed(), 1.0f);
-    const float right = bar.left() + bar.width() * meter_fill_fraction(level);
-    painter.AddRectFilled(bar.min, {right, bar.bottom()}, colour.packed(), 1.0f);
-    painter.AddRect({bar.left() + 0.5f, bar.top() + 0.5f}, {bar.right() - 0.5f, bar.bottom() - 0.5f},
-                    palette::border.packed(), 1.0f, 0, 1.0f);
+    // Empty rectangles are skipped: ImGui's anti-aliasing would still show a sliver of them.
+    if (bar.width() > 0.0f) {
+        painter.AddRectFilled(bar.min, bar.max, kWell.packed(), 1.0f);
+        const float right = bar.left() + bar.width() * meter_fill_fraction(level);
+        if (right > bar.left()) painter.AddRectFilled(bar.min, {right, bar.bottom()}, colour.packed(), 1.0f);
+        painter.AddRect({bar.left() + 0.5f, bar.top() + 0.5f}, {bar.right() - 0.5f, bar.bottom() - 0.5f},
+                        palette::border.packed(), 1.0f, 0, 1.0f);
+    }
 
     const std::string text = meter_level_text(level);
     label(row, text, TextStyle{12.0f, palette::text, face_for_text(Face::Monospace, 12.0f, text)});

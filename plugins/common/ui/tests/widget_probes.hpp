@@ -14,6 +14,7 @@
 #include "lowmoss/ui/central_panel.hpp"
 #include "lowmoss/ui/palette.hpp"
 #include "lowmoss/ui/testing/headless.hpp"
+#include "lowmoss/ui/theme.hpp"
 
 namespace lowmoss::ui::probes {
 
@@ -31,11 +32,11 @@ inline std::string logged_frame(testing::HeadlessContext& context, const std::fu
     return text;
 }
 
-// Reads back the text of a draw list drawn in one font: a glyph quad's first texture coordinate
-// names its glyph, and the gaps between glyphs (or a new line, as wrapped text breaks at spaces)
-// are spaces.
-inline std::string drawn_text(const ImDrawList& list, const ImFont& font) {
-    const float scale = 1.0f;  // the kit bakes each size it draws
+// Reads back the text of a draw list drawn in one font at one size: a glyph quad's texture
+// coordinates name its glyph, and the gaps between glyphs (or a new line, as wrapped text breaks at
+// spaces) are spaces.
+inline std::string drawn_text(const ImDrawList& list, const ImFont& font, float size) {
+    const float scale = size / font.FontSize;
     std::string text;
     bool first = true;
     float pen = 0.0f, line_y = 0.0f;
@@ -69,11 +70,18 @@ inline std::string drawn_text(const ImDrawList& list, const ImFont& font) {
     return text;
 }
 
+// The text a draw list holds in one of the kit's faces and sizes (labels of that face and size, in
+// the order drawn).
+inline std::string drawn_text(const ImDrawList& list, Face face, float size) {
+    return drawn_text(list, *font(face, size), size);
+}
+
 // The text of the tooltip shown in the last frame, or nothing when none was shown.
 inline std::optional<std::string> shown_tooltip() {
     ImGuiWindow* const window = ImGui::FindWindowByName("##Tooltip_00");
     if (window == nullptr || !window->Active) return std::nullopt;
-    return drawn_text(*window->DrawList, *ImGui::GetIO().FontDefault);
+    const ImFont& font = *ImGui::GetIO().FontDefault;
+    return drawn_text(*window->DrawList, font, font.FontSize);
 }
 
 // The positions of every vertex of the last rendered frame drawn in this colour.
