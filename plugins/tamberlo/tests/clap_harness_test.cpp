@@ -339,6 +339,24 @@ TEST_F(ClapHarness, TheBypassParameter) {
     ASSERT_TRUE(params->get_value(p, kBypassId, &value));
     EXPECT_EQ(value, 1.0);
     params->flush(p, nullptr, nullptr);
+
+    // While processing, the events come with the blocks; the last one for the parameter wins.
+    ASSERT_TRUE(plugin->activate(48000.0, 1, 64));
+    ASSERT_TRUE(plugin->start_processing());
+    AudioBuffers buffers(2, 64, true);
+    events.clear();
+    events.add_param_value(3, kBypassId, 1.0);
+    events.add_param_value(40, kBypassId, 0.0);
+    ASSERT_EQ(plugin->process(buffers.process(64, nullptr, events.clap(), nullptr)),
+              CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
+    ASSERT_TRUE(params->get_value(p, kBypassId, &value));
+    EXPECT_EQ(value, 0.0);
+    events.clear();
+    events.add_param_value(63, kBypassId, 1.0);
+    ASSERT_EQ(plugin->process(buffers.process(64, nullptr, events.clap(), nullptr)),
+              CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
+    ASSERT_TRUE(params->get_value(p, kBypassId, &value));
+    EXPECT_EQ(value, 1.0);
 }
 
 // Processing ----------------------------------------------------------------------------------------------
