@@ -33,8 +33,8 @@ inline std::string logged_frame(testing::HeadlessContext& context, const std::fu
 }
 
 // Reads back the text of a draw list drawn in one font at one size: a glyph quad's texture
-// coordinates name its glyph, and the gaps between glyphs (or a new line, as wrapped text breaks at
-// spaces) are spaces.
+// coordinates name its glyph, and a gap between glyphs (a space, the gap to the next label, or a new
+// line, as wrapped text breaks at spaces) reads as one space.
 inline std::string drawn_text(const ImDrawList& list, const ImFont& font, float size) {
     const float scale = size / font.FontSize;
     std::string text;
@@ -53,9 +53,8 @@ inline std::string drawn_text(const ImDrawList& list, const ImFont& font, float 
         if (!first) {
             if (std::abs(top - line_y) > font.FontSize * 0.5f) {
                 text += ' ';
-            } else if (space != nullptr) {
-                for (float gap = origin - pen; gap > space->AdvanceX * 0.5f; gap -= space->AdvanceX)
-                    text += ' ';
+            } else if (space != nullptr && origin - pen > space->AdvanceX * scale * 0.5f) {
+                text += ' ';  // a space, or the gap to the next label
             }
         }
         first = false;
