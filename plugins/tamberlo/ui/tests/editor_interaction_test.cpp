@@ -178,6 +178,20 @@ TEST(EditorInteraction, SwitchingToTransientsReslicesAndShowsTheSlider) {
     EXPECT_TRUE(editor.shows("No slice selected", style(13.0f)));
 }
 
+TEST(EditorInteraction, PickingAKeyFromTheKeyBox) {
+    EditorHarness editor;
+    editor.settle();
+    editor.click(editor.centre_of("KEY \u2014", style(13.0f)));
+    editor.frame();
+    editor.click(editor.centre_of("C# minor", style(kit::kBodyTextSize)));
+    ASSERT_TRUE(editor.live.settings.key);
+    EXPECT_EQ(editor.live.settings.key->root, 1u);
+    EXPECT_TRUE(editor.live.settings.key->minor);
+    editor.settle();
+    EXPECT_TRUE(editor.shows("KEY C# minor", style(13.0f)));
+    EXPECT_FALSE(editor.shows("Bb major", style(kit::kBodyTextSize))) << "the list closed";
+}
+
 TEST(EditorInteraction, ExportIsDisabledWhileAnExportRuns) {
     EditorHarness editor;
     editor.state.add_take(make_take(1, 120.0), editor.live.settings);
