@@ -41,11 +41,12 @@ struct Registry {
     }
 };
 
-// Never destroyed: a static destructor at unload must not meet a thread that is still running.
-Registry& registry() {
-    static Registry* instance = new Registry;
-    return *instance;
-}
+// Defined before `unload_wait`, so it is destroyed after it: by then every worker has been joined
+// (a straggler past the bounded wait would not survive the library's unmapping anyway). A heap
+// instance that is never freed would leak at every unload of the library.
+Registry registry_instance;
+
+Registry& registry() { return registry_instance; }
 
 // The library's unload (and the process's exit) runs this before the code goes away: a worker
 // still writing a file gets a bounded time to finish.
