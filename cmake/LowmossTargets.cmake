@@ -11,6 +11,11 @@ add_library(lowmoss_warnings INTERFACE)
 target_compile_options(lowmoss_warnings INTERFACE -Wall -Wextra -Wpedantic)
 if(TAMBERLO_WERROR)
   target_compile_options(lowmoss_warnings INTERFACE -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 reports these from deep inside libstdc++ after inlining (std::string concatenation,
+    # replaced global operator new/delete in the allocation-counting tests): shown, never fatal.
+    target_compile_options(lowmoss_warnings INTERFACE -Wno-error=restrict -Wno-error=mismatched-new-delete)
+  endif()
 endif()
 
 if(TAMBERLO_SANITIZE)
