@@ -144,7 +144,8 @@ Response rotary_knob(Ui& ui, float& value, KnobRange range, float default_value,
     ImGuiWindow* const window = ImGui::GetCurrentWindow();
     Response response = ui.allocate_exact({size, size}, Sense::ClickAndDrag);
     if (response.drag_started) ImGui::SetFocusID(response.id, window);
-    response.has_focus = response.id != 0 && g.NavId == response.id && g.NavWindow == window;
+    // A disabled knob keeps no focus from before: its keys stay still.
+    response.has_focus = response.enabled && g.NavId == response.id && g.NavWindow == window;
 
     if (response.dragged) {
         const float f = g.IO.KeyShift ? kFineFactor : 1.0f;
