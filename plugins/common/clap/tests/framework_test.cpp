@@ -10,6 +10,7 @@
 #include <string>
 
 #include "lowmoss/clap/block.hpp"
+#include "lowmoss/clap/editor_size.hpp"
 #include "lowmoss/clap/host.hpp"
 #include "lowmoss/clap/params.hpp"
 #include "lowmoss/clap/ports.hpp"
@@ -118,6 +119,21 @@ TEST(Ports, TypesAndRecords) {
     EXPECT_EQ(config.id, 7u);
     EXPECT_STREQ(config.name, "");
     EXPECT_STREQ(config.main_output_port_type, CLAP_PORT_MONO);
+}
+
+TEST(EditorSize, CurrentSizeAndTheRequestTakenOnce) {
+    EditorSize size(WindowSize{1040, 680});
+    EXPECT_EQ(size.current(), (WindowSize{1040, 680}));
+    EXPECT_FALSE(size.requested().has_value());
+    constexpr WindowSize largest{UINT32_MAX, UINT32_MAX};  // any size can be asked for
+    for (WindowSize asked : {WindowSize{960, 640}, largest, WindowSize{0, 0}}) {
+        size.request(asked);
+        EXPECT_EQ(size.requested(), asked);
+        EXPECT_EQ(size.take_request(), asked);
+        EXPECT_FALSE(size.take_request().has_value());
+    }
+    size.set_current(largest);
+    EXPECT_EQ(size.current(), largest);
 }
 
 // A host whose extensions are a table of names; one table lacks a function.

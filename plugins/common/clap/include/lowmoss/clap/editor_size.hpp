@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 namespace lowmoss::clap {
 
@@ -14,7 +16,7 @@ struct WindowSize {
     bool operator==(const WindowSize&) const = default;
 };
 
-// [thread-safe] Each size is one atomic word, so a reader never sees a width without its height.
+// [thread-safe] The current size is one atomic word, so a reader never sees a width without its height.
 class EditorSize {
   public:
     explicit EditorSize(WindowSize initial) noexcept : current_(pack(initial)) {}
@@ -22,21 +24,22 @@ class EditorSize {
     WindowSize current() const noexcept { return unpack(current_.load(std::memory_order_acquire)); }
     void set_current(WindowSize size) noexcept { current_.store(pack(size), std::memory_order_release); }
 
-    // What the resize corner asked for last, until it is taken.
+    // What the resize corner asked for last, until it is taken. [main-thread, rarely]: a small lock,
+    // so that every size, however large, can be asked for.
     std::optional<WindowSize> requested() const noexcept {
-        const uint64_t word = requested_.load(std::memory_order_acquire);
-        if (word == kNone) return std::nullopt;
-        return unpack(word);
+        std::lock_guard lock(request_mutex_);
+        return requested_;
     }
-    void request(WindowSize size) noexcept { requested_.store(pack(size), std::memory_order_release); }
+    void request(WindowSize size) noexcept {
+        std::lock_guard lock(request_mutex_);
+        requested_ = size;
+    }
     std::optional<WindowSize> take_request() noexcept {
-        const uint64_t word = requested_.exchange(kNone, std::memory_order_acq_rel);
-        if (word == kNone) return std::nullopt;
-        return unpack(word);
+        std::lock_guard lock(request_mutex_);
+        return std::exchange(requested_, std::nullopt);
     }
 
   private:
-    static constexpr uint64_t kNone = UINT64_MAX;  // no request: not a size anyone can ask for
     static constexpr uint64_t pack(WindowSize size) noexcept {
         return (uint64_t(size.width) << 32) | uint64_t(size.height);
     }
@@ -45,7 +48,8 @@ class EditorSize {
     }
 
     std::atomic<uint64_t> current_;
-    std::atomic<uint64_t> requested_{kNone};
+    mutable std::mutex request_mutex_;
+    std::optional<WindowSize> requested_;
 };
 
 }  // namespace lowmoss::clap
