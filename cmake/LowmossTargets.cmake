@@ -80,6 +80,10 @@ function(lowmoss_tests)
       set(labels window)
     endif()
     set_tests_properties(${test_name} PROPERTIES LABELS "${labels}" TIMEOUT 600)
+    if(labels STREQUAL "window")
+      # Window tests read back what the shared X screen shows: one at a time, or they photograph each other.
+      set_tests_properties(${test_name} PROPERTIES RESOURCE_LOCK x_display)
+    endif()
   endforeach()
 endfunction()
 
