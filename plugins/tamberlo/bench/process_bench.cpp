@@ -1,6 +1,6 @@
-// The shell's audio callback on 48 kHz stereo blocks against a plain copy of the same block into a
-// ring-sized buffer. Compare items_per_second (frames) of the two at each block size; the
-// "realtime" counter is the share of real time one block takes (0.005 = 0.5 %).
+// The shell's audio callback on 48 kHz stereo blocks (alone, and through the CLAP entry points) against
+// a plain copy of the same block into a ring-sized buffer. Compare items_per_second (frames) of the two at
+// each block size; the "realtime" counter is the share of real time one block takes (0.005 = 0.5 %).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "lowmoss/clap/host/audio_buffers.hpp"
+#include "lowmoss/clap/host/events.hpp"
+#include "lowmoss/clap/host/fake_host.hpp"
+#include "lowmoss/clap/plugin.hpp"
+#include "tamberlo/plugin/descriptor.hpp"
 #include "tamberlo/plugin/plugin.hpp"
 
 namespace {
@@ -60,6 +65,42 @@ void BM_Process(benchmark::State& state) {
     report(state, frames);
 }
 
+// The same through the CLAP entry points, as a host calls it: events, the copy from separate input
+// buffers, the transport conversion and the plug-in lock on top of the shell.
+void BM_ClapProcess(benchmark::State& state) {
+    const auto frames = uint32_t(state.range(0));
+    lowmoss::clap::host::FakeHost host;
+    lowmoss::clap::Plugin* object = tamberlo::plugin_definition.create(host.clap());
+    const clap_plugin* plugin = object->clap();
+    if (!plugin->init(plugin) || !plugin->activate(plugin, kRate, 1, frames) ||
+        !plugin->start_processing(plugin)) {
+        state.SkipWithError("activation failed");
+        plugin->destroy(plugin);
+        return;
+    }
+    lowmoss::clap::host::AudioBuffers buffers(2, frames, false);
+    const auto signal = test_signal(frames);
+    buffers.input(0) = signal[0];
+    buffers.input(1) = signal[1];
+    lowmoss::clap::host::InputEvents events;
+    clap_event_transport transport =
+        lowmoss::clap::host::make_transport(CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
+                                                CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_IS_PLAYING,
+                                            120.0, 0.0, 0.0);
+    const auto beats_per_block =
+        static_cast<clap_beattime>(120.0 / 60.0 * frames / kRate * double(CLAP_BEATTIME_FACTOR));
+    const clap_process process = buffers.process(frames, &transport, events.clap(), nullptr);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(plugin->process(plugin, &process));
+        transport.song_pos_beats += beats_per_block;
+        benchmark::ClobberMemory();
+    }
+    report(state, frames);
+    plugin->stop_processing(plugin);
+    plugin->deactivate(plugin);
+    plugin->destroy(plugin);
+}
+
 // What any recorder has to do at least: copy the block, interleaved, into a buffer of the ring's size.
 void BM_CopyIntoRingBuffer(benchmark::State& state) {
     const auto frames = uint32_t(state.range(0));
@@ -91,4 +132,5 @@ void BM_CopyIntoRingBuffer(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Process)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(BM_ClapProcess)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(BM_CopyIntoRingBuffer)->Arg(64)->Arg(512)->Arg(4096);
