@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -165,6 +166,30 @@ TEST(EncodeWav, MatchesFixturesByteForByte) {
         const Bytes encoded = encode_wav(spec_of(f));
         EXPECT_EQ(encoded, f.expected);
         EXPECT_EQ(encoded.capacity(), encoded.size());  // sized once, exactly
+    }
+}
+
+// The header and the samples' bytes are the file: each fixture again, in the two pieces a writer sends.
+TEST(EncodeWav, HeaderAndDataSamplesMakeTheFile) {
+    for (const Fixture& f : fixtures()) {
+        SCOPED_TRACE(f.name);
+        const WavSpec spec = spec_of(f);
+        const std::span<const float> data = wav_data_samples(spec);
+        const std::size_t channels = f.channels == 0 ? 1 : f.channels;
+        EXPECT_EQ(data.data(), f.samples.data());
+        EXPECT_EQ(data.size(), f.samples.size() / channels * channels);  // whole frames only
+
+        const Bytes header = encode_wav_header(spec);
+        EXPECT_EQ(header.capacity(), header.size());
+        ASSERT_EQ(header.size() + 4 * data.size(), f.expected.size());
+        EXPECT_EQ(Bytes(f.expected.begin(), f.expected.begin() + header.size()), header);
+        EXPECT_EQ(id_at(header, header.size() - 8), "data");
+        if constexpr (std::endian::native == std::endian::little) {
+            Bytes joined = header;
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+            joined.insert(joined.end(), bytes, bytes + 4 * data.size());
+            EXPECT_EQ(joined, f.expected);
+        }
     }
 }
 

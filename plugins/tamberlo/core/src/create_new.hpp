@@ -20,4 +20,9 @@ lowmoss::Result<bool> create_new_directory(const std::filesystem::path& path);
 // file again, so no truncated file is left under a valid name.
 lowmoss::Result<bool> write_new_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
+// The same for a file made of `pieces` one after the other (a header and the samples, say), sent
+// with gathered writes so that a caller need not first copy them into one buffer.
+lowmoss::Result<bool> write_new_file(const std::filesystem::path& path,
+                                     std::span<const std::span<const std::uint8_t>> pieces);
+
 }  // namespace tamberlo

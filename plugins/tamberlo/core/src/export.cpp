@@ -1,12 +1,16 @@
 #include "tamberlo/core/export.hpp"
 
+#include <bit>
 #include <cerrno>
+#include <cstdint>
+#include <span>
 #include <system_error>
 #include <vector>
 
 #include "create_new.hpp"
 #include "file_names.hpp"
 #include "lowmoss/dsp/wav.hpp"
+#include "render.hpp"
 #include "tamberlo/core/key_spelling.hpp"
 #include "tamberlo/core/wavetable.hpp"
 
@@ -28,7 +32,18 @@ const Slice* wavetable_source(const Take& take, std::optional<std::size_t> selec
 // anything that appeared there meanwhile, and a failed write removes its file, so no partial file
 // stays behind.
 lowmoss::Result<void> write_file(const std::filesystem::path& path, const lowmoss::dsp::WavSpec& spec) {
-    auto written = write_new_file(path, lowmoss::dsp::encode_wav(spec));
+    lowmoss::Result<bool> written = false;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The samples' memory is already the file's sample bytes: the header, then the samples as they
+        // are, without building the file in a buffer first.
+        const std::vector<std::uint8_t> header = lowmoss::dsp::encode_wav_header(spec);
+        const std::span<const float> samples = lowmoss::dsp::wav_data_samples(spec);
+        const std::span<const std::uint8_t> pieces[] = {
+            header, {reinterpret_cast<const std::uint8_t*>(samples.data()), samples.size_bytes()}};
+        written = write_new_file(path, pieces);
+    } else {
+        written = write_new_file(path, lowmoss::dsp::encode_wav(spec));
+    }
     if (!written.ok()) return written.error();
     if (!*written) return lowmoss::make_error(std::system_category().message(EEXIST));
     return {};
@@ -55,12 +70,13 @@ lowmoss::Result<ExportResult> export_take(const Take& take, const Settings& sett
     }
     ++result.files;
 
+    std::vector<float> rendered;  // one buffer for every slice
     for (std::size_t index = 0; index < take.slices.size(); ++index) {
         const Slice& slice = take.slices[index];
         if (!slice.export_) continue;
         std::optional<std::string> note_name;
         if (slice.note) note_name = spell_note(settings, *slice.note);
-        const std::vector<float> rendered = take.render_slice(slice, settings);
+        render_slice_into(take, slice, settings, rendered);
         lowmoss::dsp::WavSpec spec{.samples = rendered,
                                    .sample_rate = sample_rate,
                                    .channels = 2,

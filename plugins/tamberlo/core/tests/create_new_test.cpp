@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <span>
 #include <vector>
 
 #include "temp_folder.hpp"
@@ -12,13 +11,9 @@
 namespace tamberlo {
 namespace {
 
+using testing::read_bytes;
 using testing::run_in_child;
 using testing::TempFolder;
-
-std::vector<std::uint8_t> read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(WriteNewFile, WritesOnceAndNeverReplaces) {
     TempFolder temp;
@@ -32,11 +27,41 @@ TEST(WriteNewFile, WritesOnceAndNeverReplaces) {
     auto again = write_new_file(path, second);
     ASSERT_TRUE(again.ok()) << again.message();
     EXPECT_FALSE(*again);
-    EXPECT_EQ(read_all(path), first);
+    EXPECT_EQ(read_bytes(path), first);
 
     auto missing = write_new_file(temp.path() / "no-such-folder" / "x.wav", second);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.message(), "No such file or directory");
+}
+
+TEST(WriteNewFile, PiecesGoOutInOrder) {
+    TempFolder temp;
+    const auto path = temp.path() / "take.wav";
+    std::vector<std::uint8_t> large(3000000);
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    const std::vector<std::uint8_t> head = {'R', 'I', 'F', 'F'};
+    const std::vector<std::uint8_t> tail = {9};
+    // Empty pieces anywhere are skipped.
+    const std::span<const std::uint8_t> pieces[] = {{}, head, {}, large, tail, {}};
+
+    auto written = write_new_file(path, pieces);
+    ASSERT_TRUE(written.ok()) << written.message();
+    EXPECT_TRUE(*written);
+    std::vector<std::uint8_t> expected = head;
+    expected.insert(expected.end(), large.begin(), large.end());
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(read_bytes(path), expected);
+
+    auto again = write_new_file(path, pieces);
+    ASSERT_TRUE(again.ok()) << again.message();
+    EXPECT_FALSE(*again);
+    EXPECT_EQ(read_bytes(path), expected);
+
+    // Nothing at all still makes an empty file.
+    auto empty = write_new_file(temp.path() / "empty.wav", std::span<const std::span<const std::uint8_t>>{});
+    ASSERT_TRUE(empty.ok()) << empty.message();
+    EXPECT_TRUE(*empty);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path() / "empty.wav"));
 }
 
 TEST(WriteNewFile, FailedWriteRemovesTheFileItCreated) {
@@ -47,7 +72,13 @@ TEST(WriteNewFile, FailedWriteRemovesTheFileItCreated) {
         const std::vector<std::uint8_t> bytes(20000, 1);
         auto written = write_new_file(path, bytes);
         if (written.ok()) return 11;
-        return written.message() == "File too large" ? 0 : 12;
+        if (written.message() != "File too large") return 12;
+        // The same when the limit falls inside the second of several pieces.
+        const std::vector<std::uint8_t> head(1000, 2);
+        const std::span<const std::uint8_t> pieces[] = {head, bytes};
+        auto gathered = write_new_file(path, pieces);
+        if (gathered.ok()) return 13;
+        return gathered.message() == "File too large" ? 0 : 14;
     });
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(std::filesystem::exists(path));

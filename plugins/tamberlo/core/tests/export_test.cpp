@@ -3,19 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "lowmoss/dsp/wav.hpp"
 #include "lowmoss/json/writer.hpp"
 #include "take_fixture.hpp"
 #include "tamberlo/core/takes_store.hpp"
+#include "tamberlo/core/wavetable.hpp"
 #include "temp_folder.hpp"
 #include "wav_readback.hpp"
 
 namespace tamberlo {
 namespace {
 
+using testing::read_bytes;
 using testing::read_wav;
 using testing::run_in_child;
 using testing::stereo_sine;
@@ -80,6 +85,50 @@ TEST(Export, NamesNotesAndCount) {
     auto plain = export_take(take, Settings{}, temp.path() / "out", std::nullopt, kLeapNoon + 1);
     ASSERT_TRUE(plain.ok()) << plain.message();
     EXPECT_TRUE(names_in(plain->folder).contains("s02_D#4.wav"));
+}
+
+// Every file is exactly what encode_wav makes of the same samples: the loop, each rendered slice
+// (large, small, one frame, trimmed, with a NaN, so the export's one render buffer both shrinks and
+// grows) and the wavetable.
+TEST(Export, FilesAreTheEncodedBytes) {
+    TempFolder temp;
+    std::vector<float> samples = stereo_sine(36000, 110.0, 48000.0f);
+    std::fill(samples.begin() + 2 * 12100, samples.begin() + 2 * 12500, 0.0f);  // trimmed away
+    samples[2 * 31000 + 1] = std::numeric_limits<float>::quiet_NaN();
+    for (std::size_t i = 2 * 30050; i < 2 * 36000; ++i) samples[i] *= 0.01f;
+    Take take = take_with_slices(std::move(samples), 48000.0f, 128.0,
+                                 {{0, 12000, 45, true},
+                                  {12000, 12100, {}, true},
+                                  {12100, 30000, 50, true},
+                                  {30000, 30001, {}, true},
+                                  {30001, 30050, 40, false},
+                                  {30050, 36000, 47, true}});
+    Settings settings;
+    settings.wavetable = true;
+    settings.declick = 3.0f;
+
+    auto result = export_take(take, settings, temp.path(), 0, kLeapNoon);
+    ASSERT_TRUE(result.ok()) << result.message();
+    ASSERT_FALSE(result->warning);
+    std::map<std::string, std::vector<std::uint8_t>> expected;
+    expected["loop.wav"] = lowmoss::dsp::encode_wav({take.samples, 48000, 2, {}, {}});
+    const std::pair<const char*, std::size_t> slices[] = {
+        {"s01_A2.wav", 0}, {"s02.wav", 1}, {"s03_D3.wav", 2}, {"s04.wav", 3}, {"s06_B2.wav", 5}};
+    for (const auto& [name, index] : slices) {
+        const Slice& slice = take.slices[index];
+        expected[name] =
+            lowmoss::dsp::encode_wav({take.render_slice(slice, settings), 48000, 2, {}, slice.note});
+    }
+    const auto table = extract_wavetable(take.mono(0, 12000), 48000.0f);
+    ASSERT_TRUE(table);
+    expected["wavetable.wav"] = lowmoss::dsp::encode_wav({*table, 48000, 1, 2048u, {}});
+
+    EXPECT_EQ(result->files, expected.size());
+    EXPECT_EQ(names_in(result->folder).size(), expected.size());
+    for (const auto& [name, bytes] : expected) {
+        const std::vector<std::uint8_t> file = read_bytes(result->folder / name);
+        EXPECT_TRUE(file == bytes) << name << ": " << file.size() << " bytes, " << bytes.size() << " expected";
+    }
 }
 
 TEST(Export, TempoWordAndSampleRate) {

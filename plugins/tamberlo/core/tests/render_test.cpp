@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
+#include "lowmoss/dsp/numeric.hpp"
+#include "render.hpp"
 #include "tamberlo/core/take.hpp"
 #include "tamberlo/core/wavetable.hpp"
 
@@ -110,6 +114,103 @@ TEST(RenderSlice, EmptyAndOutOfRangeSlices) {
         take.render_slice(Slice{90, 5000, std::nullopt, true}, render_settings(false, 0.0f, false)).size(),
         20u);
     EXPECT_TRUE(take.render_slice(Slice{500, 600, std::nullopt, true}, Settings{}).empty());
+}
+
+// The rendering in its plain steps, one pass each: copy, fade, then peak and scale. The renderer
+// fuses these passes; its samples must stay bit for bit the same.
+std::vector<float> stepwise_render(const Take& take, const Slice& slice, const Settings& settings) {
+    const std::uint64_t end = std::min(slice.end, take.frame_count());
+    const std::uint64_t begin = std::min(slice.start, end);
+    std::uint64_t start = begin;
+    if (settings.trim) {
+        for (std::uint64_t f = begin; f < end; ++f) {
+            if (lowmoss::dsp::max_ignoring_nan(std::fabs(take.samples[2 * f]),
+                                               std::fabs(take.samples[2 * f + 1])) > 0.001f) {
+                start =
+                    f - std::min(lowmoss::dsp::saturating_unsigned<std::uint64_t>(0.001f * take.sample_rate),
+                                 f - begin);
+                break;
+            }
+        }
+    }
+    std::vector<float> out(take.samples.begin() + static_cast<std::ptrdiff_t>(2 * start),
+                           take.samples.begin() + static_cast<std::ptrdiff_t>(2 * end));
+    const std::uint64_t n = end - start;
+    const std::uint64_t fade = std::min(n / 2, lowmoss::dsp::saturating_unsigned<std::uint64_t>(
+                                                   settings.declick * 0.001f * take.sample_rate));
+    for (std::uint64_t k = 0; k < fade; ++k) {
+        const float gain = static_cast<float>(k) / static_cast<float>(fade);
+        for (const std::uint64_t f : {k, n - 1 - k}) {
+            out[2 * f] *= gain;
+            out[2 * f + 1] *= gain;
+        }
+    }
+    if (settings.normalize) {
+        float peak = 0.0f;
+        for (const float x : out) peak = lowmoss::dsp::max_ignoring_nan(peak, std::fabs(x));
+        if (peak > 1e-6f) {
+            const float gain = kNormalizeTarget / peak;
+            for (float& x : out) x *= gain;
+        }
+    }
+    return out;
+}
+
+bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+TEST(RenderSlice, FusedPassesKeepEverySampleBitForBit) {
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+    const auto noise = [&](std::size_t frames, float scale) {
+        std::vector<float> samples(2 * frames);
+        for (float& x : samples) x = scale * uniform(random);
+        return samples;
+    };
+    struct Case {
+        const char* what;
+        std::vector<float> samples;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"noise", noise(5000, 0.7f)});
+    cases.push_back({"quiet noise with a loud end", noise(3001, 0.0005f)});
+    cases.back().samples[5000] = 0.9f;
+    cases.push_back({"peak in the fade", noise(4000, 0.1f)});
+    cases.back().samples[7] = -0.8f;
+    cases.push_back({"NaN samples and a negative zero", noise(2003, 0.5f)});
+    for (std::size_t i = 0; i < cases.back().samples.size(); i += 61) cases.back().samples[i] = kNaN;
+    cases.back().samples[1] = -0.0f;
+    cases.push_back({"all NaN", std::vector<float>(200, kNaN)});
+    cases.push_back({"an infinity", noise(999, 0.3f)});
+    cases.back().samples[1001] = -kInf;
+    cases.push_back({"subnormal", noise(777, 1e-39f)});
+    cases.push_back({"just above 1e-6", noise(500, 1.01e-6f)});
+    for (std::size_t frames : {1, 2, 3, 7, 8, 9, 15, 16, 17}) cases.push_back({"short", noise(frames, 0.5f)});
+
+    std::vector<float> reused(100000, 42.0f);  // a render buffer that held a longer slice
+    for (const Case& c : cases) {
+        const Take take = Take::create(std::vector<float>(c.samples), 44100.0f, 1, 4, 4, {}, false);
+        const std::uint64_t frames = take.frame_count();
+        const Slice slices[] = {{0, frames, std::nullopt, true},
+                                {frames / 3, frames, std::nullopt, true},
+                                {0, frames / 2 + 1, std::nullopt, true}};
+        for (const Slice& slice : slices) {
+            for (int flags = 0; flags < 4; ++flags) {
+                for (const float declick : {0.0f, 0.05f, 2.0f, 1000.0f}) {
+                    const Settings settings = render_settings(flags & 1, declick, flags & 2);
+                    const std::vector<float> expected = stepwise_render(take, slice, settings);
+                    EXPECT_TRUE(same_bits(take.render_slice(slice, settings), expected))
+                        << c.what << ", frames " << frames << ", slice " << slice.start << ".." << slice.end
+                        << ", trim " << settings.trim << ", normalize " << settings.normalize << ", declick "
+                        << declick;
+                    render_slice_into(take, slice, settings, reused);
+                    EXPECT_TRUE(same_bits(reused, expected)) << c.what << " (reused buffer)";
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Test helpers for the file-writing code: a temporary folder that removes itself, and a way to run
-// a step in a child process with a resource limit or without root's right to ignore permissions.
+// Test helpers for the file-writing code: a temporary folder that removes itself, reading a file
+// back whole, and a way to run a step in a child process with a resource limit or without root's
+// right to ignore permissions.
 #pragma once
 
 #include <sys/resource.h>
@@ -7,11 +8,15 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace tamberlo::testing {
 
@@ -41,6 +46,12 @@ class TempFolder {
   private:
     std::filesystem::path path_;
 };
+
+// The whole file as bytes (empty when it cannot be read).
+inline std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // Runs `step` in a forked child and returns its exit code (-1 when it did not exit normally).
 inline int run_in_child(const std::function<int()>& step) {

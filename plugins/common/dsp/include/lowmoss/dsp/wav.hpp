@@ -30,6 +30,15 @@ void write_chunk(std::vector<std::uint8_t>& out, const char (&id)[5], std::span<
 // fields (over 4 GiB), only the whole frames that fit are written, so the file stays readable.
 std::vector<std::uint8_t> encode_wav(const WavSpec& spec);
 
+// The samples that the file of `spec` holds: whole frames only, and no more than its size fields allow.
+std::span<const float> wav_data_samples(const WavSpec& spec);
+
+// The file's bytes before its samples, up to and including the "data" chunk's size: `encode_wav(spec)`
+// is this followed by the 32-bit little-endian form of `wav_data_samples(spec)`. On a little-endian
+// machine that form is the samples' own memory, so a writer can send the two pieces as they are
+// instead of building the whole file in one buffer.
+std::vector<std::uint8_t> encode_wav_header(const WavSpec& spec);
+
 // Encodes `spec` and writes it to `path`, creating the file or replacing an existing one. The bytes go
 // to a unique temporary file in the same folder that is renamed over `path` once complete, so a failed
 // write (disk full, folder gone) leaves no partial file and an existing file keeps its old contents.
