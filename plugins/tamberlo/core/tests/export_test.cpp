@@ -127,7 +127,8 @@ TEST(Export, FilesAreTheEncodedBytes) {
     EXPECT_EQ(names_in(result->folder).size(), expected.size());
     for (const auto& [name, bytes] : expected) {
         const std::vector<std::uint8_t> file = read_bytes(result->folder / name);
-        EXPECT_TRUE(file == bytes) << name << ": " << file.size() << " bytes, " << bytes.size() << " expected";
+        EXPECT_TRUE(file == bytes) << name << ": " << file.size() << " bytes, " << bytes.size()
+                                   << " expected";
     }
 }
 
