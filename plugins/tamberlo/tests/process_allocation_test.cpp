@@ -23,14 +23,27 @@ thread_local long deallocations = 0;
 void* allocate(std::size_t size, std::size_t alignment = 0) {
     if (counting) ++allocations;
     if (size == 0) size = 1;
+#if defined(_WIN32)
+    // Windows has no aligned_alloc; every aligned block goes back through _aligned_free.
+    if (alignment != 0) return _aligned_malloc(size, alignment);
+    return std::malloc(size);
+#else
     void* p = alignment > alignof(std::max_align_t)
                   ? std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment)
                   : std::malloc(size);
     return p;
+#endif
 }
-void release(void* p) noexcept {
+void release(void* p, bool aligned = false) noexcept {
     if (p == nullptr) return;
     if (counting) ++deallocations;
+#if defined(_WIN32)
+    if (aligned) {
+        _aligned_free(p);
+        return;
+    }
+#endif
+    (void)aligned;
     std::free(p);
 }
 }  // namespace
@@ -70,16 +83,16 @@ void operator delete[](void* p, std::size_t) noexcept {
     release(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    release(p);
+    release(p, true);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    release(p);
+    release(p, true);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    release(p);
+    release(p, true);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    release(p);
+    release(p, true);
 }
 
 namespace tamberlo {

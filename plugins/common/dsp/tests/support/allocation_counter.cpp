@@ -23,13 +23,27 @@ void* counted_aligned_allocation(std::size_t size, std::align_val_t align) {
     ++allocations_on_thread;
     const auto alignment = static_cast<std::size_t>(align);
     const std::size_t rounded = (size + alignment - 1) / alignment * alignment;
+#if defined(_WIN32)
+    // Windows has no aligned_alloc; its aligned blocks go back through _aligned_free.
+    if (void* p = _aligned_malloc(rounded == 0 ? alignment : rounded, alignment)) return p;
+#else
     if (void* p = std::aligned_alloc(alignment, rounded == 0 ? alignment : rounded)) return p;
+#endif
     throw std::bad_alloc();
+}
+
+void aligned_free(void* p) noexcept {
+#if defined(_WIN32)
+    _aligned_free(p);
+#else
+    std::free(p);
+#endif
 }
 }  // namespace
 
 }  // namespace lowmoss::dsp::test
 
+using lowmoss::dsp::test::aligned_free;
 using lowmoss::dsp::test::counted_aligned_allocation;
 using lowmoss::dsp::test::counted_allocation;
 
@@ -72,14 +86,14 @@ void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    aligned_free(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    aligned_free(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    aligned_free(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    aligned_free(p);
 }
