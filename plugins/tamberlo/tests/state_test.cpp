@@ -117,6 +117,9 @@ TEST_F(State, SaveLoadSaveGivesTheSameBytes) {
     EXPECT_EQ(restored.settings.copy(), params().settings.copy());
     EXPECT_EQ(restored.settings.copy().folder, "/home/b\xc3\xa4ss/\"live\"\\\ttakes");
     EXPECT_EQ(save(*other), saved);
+    // The host re-reads the parameter values after a load (bypass may have changed under it).
+    EXPECT_GE(host_.params_rescans.load(), 1);
+    EXPECT_EQ(host_.last_rescan_flags.load() & CLAP_PARAM_RESCAN_VALUES, CLAP_PARAM_RESCAN_VALUES);
 }
 
 TEST_F(State, BrokenStreamsFailAndChangeNothing) {

@@ -20,6 +20,8 @@ bool load_plugin_state(Plugin& plugin, const clap_istream& stream,
             if (param->key() == id) param->set(value);
         }
     }
+    // The host shows parameter values it read before the load: tell it they may have changed.
+    if (!contents->bool_params.empty()) plugin.host().rescan_params(CLAP_PARAM_RESCAN_VALUES);
     if (restore_fields) restore_fields(contents->fields);
     // A failed re-activation keeps the previous activation running with the loaded values; the
     // load itself has been applied, so the host is not told otherwise.
