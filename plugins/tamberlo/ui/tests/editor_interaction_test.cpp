@@ -178,18 +178,40 @@ TEST(EditorInteraction, SwitchingToTransientsReslicesAndShowsTheSlider) {
     EXPECT_TRUE(editor.shows("No slice selected", style(13.0f)));
 }
 
-TEST(EditorInteraction, PickingAKeyFromTheKeyBox) {
+// The key box sits near the window's bottom and its list is taller than the window: every entry
+// must still be reachable, the far ones by scrolling.
+TEST(EditorInteraction, EveryKeyInTheKeyBoxCanBePicked) {
     EditorHarness editor;
+    const kit::TextStyle entry = style(kit::kBodyTextSize);
     editor.settle();
     editor.click(editor.centre_of("KEY \u2014", style(13.0f)));
     editor.frame();
-    editor.click(editor.centre_of("C# minor", style(kit::kBodyTextSize)));
+    const auto eb_minor = find_text("Eb minor", entry);
+    ASSERT_TRUE(eb_minor) << "the list is cut off";
+    EXPECT_GE(eb_minor->top(), 0.0f);
+    EXPECT_LE(eb_minor->bottom(), editor.context.io().DisplaySize.y);
+    editor.click(eb_minor->center());
     ASSERT_TRUE(editor.live.settings.key);
-    EXPECT_EQ(editor.live.settings.key->root, 1u);
+    EXPECT_EQ(editor.live.settings.key->root, 3u);
     EXPECT_TRUE(editor.live.settings.key->minor);
     editor.settle();
-    EXPECT_TRUE(editor.shows("KEY C# minor", style(13.0f)));
-    EXPECT_FALSE(editor.shows("Bb major", style(kit::kBodyTextSize))) << "the list closed";
+    EXPECT_TRUE(editor.shows("KEY Eb minor", style(13.0f)));
+    EXPECT_FALSE(editor.shows("C minor", entry)) << "the list closed";
+
+    // The last entry, after scrolling the list.
+    editor.pause();
+    editor.click(editor.centre_of("KEY Eb minor", style(13.0f)));
+    editor.frame();
+    editor.context.move_mouse(editor.centre_of("C minor", entry));
+    for (int i = 0; i < 10 && !editor.shows("B major", entry); ++i) {
+        editor.context.io().MouseWheel = -5.0f;
+        editor.frame();
+        editor.frame();
+    }
+    editor.click(editor.centre_of("B major", entry));
+    ASSERT_TRUE(editor.live.settings.key);
+    EXPECT_EQ(editor.live.settings.key->root, 11u);
+    EXPECT_FALSE(editor.live.settings.key->minor);
 }
 
 TEST(EditorInteraction, ExportIsDisabledWhileAnExportRuns) {

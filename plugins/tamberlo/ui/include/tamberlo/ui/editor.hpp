@@ -52,7 +52,7 @@ void options_column(Ui& ui, Settings& settings, EditorState& state, const Engine
 void slice_by_row(Ui& ui, Settings& settings, EditorState& state);
 void processing_row(Ui& ui, Settings& settings, EditorState& state, const EngineHandles& handles);
 void folder_export_row(Ui& ui, Settings& settings, EditorState& state);
-// The key box's list.
-void key_menu(Ui& ui, Settings& settings);
+// The key box's list; returns whether an entry was clicked.
+bool key_menu(Ui& ui, Settings& settings);
 
 }  // namespace tamberlo::ui
