@@ -13,6 +13,7 @@
 #include "lowmoss/ui/central_panel.hpp"
 #include "lowmoss/ui/palette.hpp"
 #include "lowmoss/ui/window_shell.hpp"
+#include "lowmoss_imgui_gl.h"
 
 namespace lowmoss::ui {
 namespace {
@@ -32,6 +33,10 @@ class CurrentContext {
     ~CurrentContext() { ImGui::SetCurrentContext(previous_); }
     CurrentContext(const CurrentContext&) = delete;
     CurrentContext& operator=(const CurrentContext&) = delete;
+    // The context is about to be destroyed: it is never restored (it would dangle).
+    void forget(const ImGuiContext* context) noexcept {
+        if (previous_ == context) previous_ = nullptr;
+    }
 
   private:
     ImGuiContext* previous_;
@@ -101,8 +106,10 @@ Result<void> ImGuiEditor::open(const clap::ParentWindow& parent, WindowSize logi
     if (!shell) return shell.error();
     shell_ = std::move(*shell);
 
+    // ImGui makes a new context current when none is: the scope restores what was current before.
+    CurrentContext current(ImGui::GetCurrentContext());
     context_ = ImGui::CreateContext();
-    CurrentContext current(context_);
+    ImGui::SetCurrentContext(context_);
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr;  // nothing written into the host's working directory
     io.LogFilename = nullptr;
@@ -136,11 +143,11 @@ void ImGuiEditor::close() noexcept {
             ImGui_ImplOpenGL3_Shutdown();
             shell_->end_frame();
         } else if (renderer_) {
-            // The window (and its GL objects) went first: the renderer's small record is left behind
-            // rather than calling GL without a context.
-            ImGui::GetIO().BackendRendererUserData = nullptr;
+            // The window went first: no GL call without a context (its objects go with it).
+            lowmoss_imgui_forget_gl();
         }
         renderer_ = false;
+        current.forget(context_);
         ImGui::DestroyContext(context_);
         context_ = nullptr;
     }

@@ -146,19 +146,26 @@ TEST_F(GuiWindow, OpensDrawsTheKitClosesAndReopens) {
     ParentWindow parent(1040, 680);
     ASSERT_TRUE(parent.ok());
 
+    // The ImGui context current in the host (none, or another editor's) is the current one again
+    // after every call: the editor's own context never stays current, nor dangles once destroyed.
+    ImGuiContext* const elsewhere = ImGui::CreateContext();
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        ImGuiContext* const outside = round == 1 ? elsewhere : nullptr;
+        ImGui::SetCurrentContext(outside);
         ASSERT_TRUE(instance.gui->create(instance.clap, CLAP_WINDOW_API_X11, false));
         ASSERT_TRUE(instance.gui->set_scale(instance.clap, 1.0));
         EXPECT_EQ(instance.size(), (WindowSize{1040, 680}));
         clap_window window{CLAP_WINDOW_API_X11, {}};
         window.x11 = parent.id();
         ASSERT_TRUE(instance.gui->set_parent(instance.clap, &window));
+        EXPECT_EQ(ImGui::GetCurrentContext(), outside);
         ASSERT_TRUE(instance.gui->show(instance.clap));
         ASSERT_EQ(gui_host.timers.size(), 1u);
         EXPECT_EQ(gui_host.timers.begin()->second, 15u);
         EXPECT_EQ(gui_host.fds.size(), 1u);
         gui_host.pump(instance.clap, 6);
+        EXPECT_EQ(ImGui::GetCurrentContext(), outside);
         Result<ParentWindow::Image> image = parent.capture();
         ASSERT_TRUE(image.ok()) << image.message();
         expect_kit_colours(*image);
@@ -170,9 +177,11 @@ TEST_F(GuiWindow, OpensDrawsTheKitClosesAndReopens) {
             std::cout << "screenshot: " << png.string() << "\n";
         }
         instance.gui->destroy(instance.clap);
+        EXPECT_EQ(ImGui::GetCurrentContext(), outside);
         EXPECT_TRUE(gui_host.timers.empty());
         EXPECT_TRUE(gui_host.fds.empty());
     }
+    ImGui::DestroyContext(elsewhere);
 }
 
 TEST_F(GuiWindow, TwoInstancesAtOnce) {
