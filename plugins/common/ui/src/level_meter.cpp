@@ -4,7 +4,6 @@
 
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/ui/widgets.hpp"
-#include "text_face.hpp"
 
 namespace lowmoss::ui {
 namespace {
@@ -40,7 +39,7 @@ void level_meter(std::string_view caption, float level, Colour colour, float wid
     }
 
     const std::string text = meter_level_text(level);
-    label(row, text, TextStyle{12.0f, palette::text, face_for_text(Face::Monospace, 12.0f, text)});
+    label(row, text, TextStyle{12.0f, palette::text, Face::Monospace});
 }
 
 void level_meter_row(Ui& ui, std::string_view caption, float level, Colour colour, float width) {

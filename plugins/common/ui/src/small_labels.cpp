@@ -2,7 +2,6 @@
 
 #include "lowmoss/ui/panels.hpp"
 #include "lowmoss/ui/widgets.hpp"
-#include "text_face.hpp"
 
 namespace lowmoss::ui {
 
@@ -16,7 +15,7 @@ void scaled_caption(Ui& ui, std::string_view text, float measure) {
 
 void caption_value_pair(Ui& ui, std::string_view caption, std::string value, Colour colour) {
     section_caption(ui, caption);
-    label(ui, value, TextStyle{13.0f, colour, face_for_text(Face::Monospace, 13.0f, value)});
+    label(ui, value, TextStyle{13.0f, colour, Face::Monospace});
     ui.space(10.0f);
 }
 

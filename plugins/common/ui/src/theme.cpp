@@ -22,6 +22,10 @@ constexpr ImWchar kGlyphRanges[] = {
 
 constexpr int kSizeCount = static_cast<int>(std::size(kBakedTextSizes));
 constexpr float kMonospaceSize = 13.0f;
+// ProggyClean's cell: 7 pixels wide at 13 pixels, at every size.
+float monospace_cell(float pixels) {
+    return pixels * 7.0f / 13.0f;
+}
 // Marks the atlas as ours, so font() can trust the order of its fonts.
 constexpr const char* kFirstFontName = "lowmoss regular 11";
 
@@ -58,6 +62,25 @@ void add_face(ImFontAtlas& atlas, std::span<const std::uint8_t> face, const char
     add_borrowed(atlas, font_data::fallback_face(), size * scale, fallback);
 }
 
+// ImGui's own monospace face (ProggyClean) has Basic Latin and Latin-1 only: the kit's other
+// characters ("−∞" of the level meter, dashes...) come from DejaVu Sans Mono, the few that face
+// lacks from the kit's fallback face, all held to ProggyClean's cell width so that the text stays
+// monospace.
+void add_monospace(ImFontAtlas& atlas, float scale) {
+    const float pixels = kMonospaceSize * scale;
+    ImFontConfig monospace;
+    monospace.SizePixels = pixels;
+    atlas.AddFontDefault(&monospace);
+
+    ImFontConfig fallback;
+    fallback.MergeMode = true;
+    fallback.OversampleH = 2;
+    fallback.OversampleV = 1;
+    fallback.GlyphMinAdvanceX = fallback.GlyphMaxAdvanceX = monospace_cell(pixels);
+    add_borrowed(atlas, font_data::monospace_fallback_face(), pixels, fallback);
+    add_borrowed(atlas, font_data::fallback_face(), pixels, fallback);
+}
+
 void install_fonts(ImGuiIO& io) {
     const float scale = window_scale();
     ImFontAtlas& atlas = *io.Fonts;
@@ -66,9 +89,7 @@ void install_fonts(ImGuiIO& io) {
         add_face(atlas, font_data::roboto_condensed_regular(), "regular", size, scale);
     for (const float size : kBakedTextSizes)
         add_face(atlas, font_data::roboto_condensed_medium(), "medium", size, scale);
-    ImFontConfig monospace;
-    monospace.SizePixels = kMonospaceSize * scale;
-    atlas.AddFontDefault(&monospace);
+    add_monospace(atlas, scale);
     atlas.Build();
     io.FontGlobalScale = 1.0f / scale;
     io.FontDefault = font(Face::Proportional, kBodyTextSize);

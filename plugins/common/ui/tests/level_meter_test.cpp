@@ -6,7 +6,6 @@
 #include <string>
 
 #include "lowmoss/ui/level_meter.hpp"
-#include "text_face.hpp"
 #include "widget_probes.hpp"
 
 namespace lowmoss::ui {
@@ -63,20 +62,10 @@ TEST(LevelMeter, DrawsTheFillAcrossItsFractionOfTheBarAndTheValueText) {
         EXPECT_NEAR(well.left(), 8 + 70 + 10, 1.0f);
         EXPECT_NEAR(well.width(), kWidth, 1.5f);  // the anti-aliased fill's inner edge lies 0.5 inside
         EXPECT_NEAR(well.height(), 10.0f, 1.5f);
-        const Face face = face_for_text(Face::Monospace, 12.0f, l.text);
-        EXPECT_EQ(probes::drawn_text(*list, face, 12.0f), l.text);
+        // In the monospace face, "−∞" too (never "??" for glyphs the face lacks).
+        EXPECT_EQ(probes::drawn_text(*list, Face::Monospace, 12.0f), l.text);
         EXPECT_EQ(probes::drawn_text(*list, Face::Proportional, 11.0f), "INPUT");
     }
-}
-
-TEST(LevelMeter, TheValueFaceHasEveryGlyphOfTheText) {
-    HeadlessContext context;
-    context.frame([](Ui&) {
-        const Face face = face_for_text(Face::Monospace, 12.0f, "\u2212\u221E");
-        EXPECT_NE(font(face, 12.0f)->FindGlyphNoFallback(0x2212), nullptr);
-        EXPECT_NE(font(face, 12.0f)->FindGlyphNoFallback(0x221E), nullptr);
-        EXPECT_EQ(face_for_text(Face::Monospace, 12.0f, "-12.3 dB"), Face::Monospace);
-    });
 }
 
 TEST(LevelMeter, AZeroWidthBarStillTakesItsPlaceInTheRow) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -111,18 +112,43 @@ TEST(Theme, PunctuationComesFromRobotoAndThePlaySignFromTheFallback) {
     }
 }
 
+TEST(Theme, TheMonospaceFaceDrawsEveryCharacterOfTheKitInItsCell) {
+    for (const float scale : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        testing::HeadlessContext ui({1040, 680}, scale);
+        const ImFont* monospace = font(Face::Monospace, 12.0f);
+        const ImFont* proportional = font(Face::Proportional, 12.0f);
+        ASSERT_NE(monospace, proportional);
+        // ImGui's own face (7 pixels wide at 13) for Latin-1, "−" and "∞" merged in, same cell.
+        const ImFontGlyph* zero = monospace->FindGlyphNoFallback('0');
+        ASSERT_NE(zero, nullptr);
+        EXPECT_FLOAT_EQ(zero->AdvanceX, 7.0f * scale);
+        const std::span<const ImWchar> ranges = glyph_ranges();
+        for (size_t r = 0; ranges[r] != 0; r += 2) {
+            for (unsigned c = ranges[r]; c <= ranges[r + 1]; ++c) {
+                if (proportional->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr) continue;
+                SCOPED_TRACE(c);
+                const ImFontGlyph* glyph = monospace->FindGlyphNoFallback(static_cast<ImWchar>(c));
+                ASSERT_NE(glyph, nullptr);
+                EXPECT_FLOAT_EQ(glyph->AdvanceX, zero->AdvanceX);
+            }
+        }
+    }
+}
+
 TEST(Theme, FontBytesStayOwnedByTheLibrary) {
     testing::HeadlessContext ui;
     // Borrowed in place: not copied per window, and never freed by the atlas when a window closes.
     const void* ours[] = {font_data::roboto_condensed_regular().data(),
-                          font_data::roboto_condensed_medium().data(), font_data::fallback_face().data()};
+                          font_data::roboto_condensed_medium().data(), font_data::fallback_face().data(),
+                          font_data::monospace_fallback_face().data()};
     int borrowed = 0;
     for (const ImFontConfig& config : ImGui::GetIO().Fonts->ConfigData) {
         if (std::find(std::begin(ours), std::end(ours), config.FontData) == std::end(ours)) continue;
         ++borrowed;
         EXPECT_FALSE(config.FontDataOwnedByAtlas);
     }
-    EXPECT_EQ(borrowed, 4 * static_cast<int>(std::size(kBakedTextSizes)));
+    EXPECT_EQ(borrowed, 4 * static_cast<int>(std::size(kBakedTextSizes)) + 2);
 }
 
 }  // namespace

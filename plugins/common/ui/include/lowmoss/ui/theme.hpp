@@ -9,7 +9,8 @@ namespace lowmoss::ui {
 
 // Font families. Proportional is Roboto Condensed Regular, "medium" Roboto Condensed Medium; both
 // fall back to the kit's fallback face for glyphs Roboto lacks (such as the play button's "▶").
-// Monospace is ImGui's own default face.
+// Monospace is ImGui's own default face, with the kit's other characters from a monospace
+// fallback face in its cell width.
 enum class Face { Proportional, Medium, Monospace };
 
 // Text sizes in points. ImGui 1.86 bakes glyphs at fixed sizes, so every (face, size) that the kit
