@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-#include "fixed_size_selectable.hpp"
 #include "hover_tooltip.hpp"
 #include "imgui_internal.h"
 #include "lowmoss/dsp/note_names.hpp"
@@ -99,8 +98,8 @@ void root_note_grid(Ui& ui, Pitch& pitch, bool with_octave_stepper) {
     for (int first : {0, 6}) {
         ui.horizontal(Align::Center, [&](Ui& row) {
             for (int k = first; k < first + 6; ++k) {
-                const Response note = fixed_size_selectable(row, kPitchClassNames[static_cast<size_t>(k)],
-                                                            pc == k, kNoteButton);
+                const Response note = selectable_label(row, ExactSize{kNoteButton},
+                                                       kPitchClassNames[static_cast<size_t>(k)], pc == k);
                 if (note.clicked) pitch.note = root_note_for(pitch.note, k);
             }
         });

@@ -78,12 +78,11 @@ Response button(Ui& ui, std::string_view text, const ButtonStyle& style) {
     return response;
 }
 
-Response selectable_label(Ui& ui, std::string_view text, bool selected, const TextStyle& style,
-                          ImVec2 min_size) {
-    const ImVec2 content = text_size(text, style);
-    const ImVec2 size{std::max(content.x + 2 * kButtonPadding.x, min_size.x),
-                      std::max(content.y + 2 * kButtonPadding.y, min_size.y)};
-    const Response response = ui.allocate_exact(size, Sense::Click);
+namespace {
+
+// A selectable label on its allocated rectangle; its text centred, or left at the padding.
+Response paint_selectable(Ui& ui, const Response& response, std::string_view text, bool selected,
+                          const TextStyle& style, bool text_left) {
     ImDrawList& painter = ui.painter();
     const StateLook look = state_look(response);
     if (selected || (response.enabled && (response.hovered || response.held))) {
@@ -93,13 +92,28 @@ Response selectable_label(Ui& ui, std::string_view text, bool selected, const Te
         paint_frame(painter, expanded(response.rect, look.expansion), response.enabled ? fill : dimmed(fill),
                     response.enabled ? border : dimmed(border), kRounding);
     }
-    // Text centred in the label (a label wider than its text, such as a take row, keeps it left).
-    const bool wide = min_size.x > content.x + 2 * kButtonPadding.x;
-    const ImVec2 at = wide ? ImVec2{response.rect.min.x + kButtonPadding.x, response.rect.center().y}
-                           : response.rect.center();
-    paint_text(painter, at, wide ? Anchor::LeftCenter : Anchor::Center, text,
+    const ImVec2 at = text_left ? ImVec2{response.rect.min.x + kButtonPadding.x, response.rect.center().y}
+                                : response.rect.center();
+    paint_text(painter, at, text_left ? Anchor::LeftCenter : Anchor::Center, text,
                for_state(style, response.enabled));
     return response;
+}
+
+}  // namespace
+
+Response selectable_label(Ui& ui, std::string_view text, bool selected, const TextStyle& style,
+                          ImVec2 min_size) {
+    const ImVec2 content = text_size(text, style);
+    const ImVec2 size{std::max(content.x + 2 * kButtonPadding.x, min_size.x),
+                      std::max(content.y + 2 * kButtonPadding.y, min_size.y)};
+    // Text centred in the label (a label wider than its text, such as a take row, keeps it left).
+    const bool wide = min_size.x > content.x + 2 * kButtonPadding.x;
+    return paint_selectable(ui, ui.allocate_exact(size, Sense::Click), text, selected, style, wide);
+}
+
+Response selectable_label(Ui& ui, ExactSize size, std::string_view text, bool selected,
+                          const TextStyle& style) {
+    return paint_selectable(ui, ui.allocate_exact(size.size, Sense::Click), text, selected, style, false);
 }
 
 Response checkbox(Ui& ui, std::string_view text, bool& value, const TextStyle& style) {

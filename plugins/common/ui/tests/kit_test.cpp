@@ -11,6 +11,7 @@
 #include "lowmoss/ui/panels.hpp"
 #include "lowmoss/ui/testing/headless.hpp"
 #include "lowmoss/ui/widgets.hpp"
+#include "widget_probes.hpp"
 
 namespace lowmoss::ui {
 namespace {
@@ -30,16 +31,6 @@ std::vector<ImU32> drawn_colours() {
 
 size_t first_of(const std::vector<ImU32>& colours, Colour colour) {
     return static_cast<size_t>(std::find(colours.begin(), colours.end(), colour.packed()) - colours.begin());
-}
-
-// Stacks that must be back where they were after every frame.
-void expect_balanced() {
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    EXPECT_EQ(g.ColorStack.Size, 0);
-    EXPECT_EQ(g.StyleVarStack.Size, 0);
-    EXPECT_EQ(g.FontStack.Size, 0);
-    EXPECT_EQ(g.CurrentWindowStack.Size, 0);
-    EXPECT_EQ(g.BeginPopupStack.Size, 0);
 }
 
 TEST(Kit, EveryPieceKeepsImGuiBalanced) {
@@ -88,7 +79,7 @@ TEST(Kit, EveryPieceKeepsImGuiBalanced) {
     };
     for (int i = 0; i < 3; ++i) {
         context.frame(everything);
-        expect_balanced();
+        EXPECT_EQ(testing::unbalanced_stacks(), "");
     }
     // Open the combo box and draw its list as well.
     context.move_mouse({0, 0});
@@ -188,6 +179,35 @@ TEST(Kit, ModeToggleFollowsClicks) {
     EXPECT_FALSE(advanced);
     context.click({8 + main_width + 10 + 20, 8 + 10}, toggle);
     EXPECT_TRUE(advanced);
+}
+
+TEST(Kit, ASelectableLabelOfAnExactSizeKeepsItWhateverItsText) {
+    HeadlessContext context;
+    const ImVec2 cell{30, 22};
+    for (const char* text : {"C#", "W"}) {  // wider and narrower than the cell with the padding
+        SCOPED_TRACE(text);
+        Rect rect;
+        const auto content = [&](Ui& ui) {
+            ui.horizontal(Align::Center, [&](Ui& row) {
+                rect = selectable_label(row, ExactSize{cell}, text, true, TextStyle{16}).rect;
+            });
+        };
+        context.frame(content);
+        EXPECT_FLOAT_EQ(rect.width(), cell.x);
+        EXPECT_FLOAT_EQ(rect.height(), cell.y);
+        // Selected at rest: the selection fill on exactly the cell (its anti-aliased edge's opaque
+        // vertices lie half a point inside), its border in the accent.
+        const std::vector<ImU32> colours = drawn_colours();
+        const Rect fill = probes::extent_of(palette::accent_background);
+        EXPECT_NEAR(fill.min.x, rect.min.x + 0.5f, 0.01f);
+        EXPECT_NEAR(fill.max.x, rect.max.x - 0.5f, 0.01f);
+        EXPECT_LT(first_of(colours, palette::accent), colours.size());
+        // Hovered, selected still: the frame grows by a point, as every selectable label's does.
+        context.move_mouse(rect.center());
+        context.frame(content);
+        EXPECT_NEAR(probes::extent_of(palette::accent_background).min.x, rect.min.x - 1 + 0.5f, 0.01f);
+        context.move_mouse({-100, -100});
+    }
 }
 
 TEST(Adapter, RowsCentreTheirItemsAndRightToLeftStartsAtTheRightEdge) {

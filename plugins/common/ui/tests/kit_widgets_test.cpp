@@ -15,16 +15,6 @@ namespace {
 
 using testing::HeadlessContext;
 
-void expect_balanced() {
-    const ImGuiContext& g = *ImGui::GetCurrentContext();
-    EXPECT_EQ(g.ColorStack.Size, 0);
-    EXPECT_EQ(g.StyleVarStack.Size, 0);
-    EXPECT_EQ(g.FontStack.Size, 0);
-    EXPECT_EQ(g.CurrentWindowStack.Size, 0);
-    EXPECT_EQ(g.BeginPopupStack.Size, 0);
-    EXPECT_EQ(g.ItemFlagsStack.Size, 1);  // BeginDisabled/EndDisabled paired
-}
-
 TEST(KitWidgets, KeepImGuiBalancedEnabledAndDisabled) {
     HeadlessContext context;
     for (int key = 0; key < ImGuiKey_COUNT; ++key) context.io().KeyMap[key] = key;
@@ -47,7 +37,7 @@ TEST(KitWidgets, KeepImGuiBalancedEnabledAndDisabled) {
     };
     for (int i = 0; i < 3; ++i) {
         context.frame(everything);
-        expect_balanced();
+        EXPECT_EQ(testing::unbalanced_stacks(), "");
     }
     // The drop-down open (the detail button is the row's first item), a scale's tooltip in it.
     const float button = text_size(pitch_detail_text(source, pitch), TextStyle{13}).x + 24;
@@ -61,7 +51,7 @@ TEST(KitWidgets, KeepImGuiBalancedEnabledAndDisabled) {
     context.move_mouse({drop_down->Pos.x + 8 + 12, scale_row + 12});
     context.frame(everything);
     context.frame(everything);
-    expect_balanced();
+    EXPECT_EQ(testing::unbalanced_stacks(), "");
     EXPECT_EQ(probes::shown_tooltip(), "Any pitch, also between notes.");
 
     // Disabled: no drag, no keys (even with the focus the knob had before), no tooltip.
@@ -75,7 +65,7 @@ TEST(KitWidgets, KeepImGuiBalancedEnabledAndDisabled) {
     context.frame(everything);
     context.io().KeysDown[ImGuiKey_UpArrow] = false;
     context.frame(everything);
-    expect_balanced();
+    EXPECT_EQ(testing::unbalanced_stacks(), "");
     EXPECT_FLOAT_EQ(knob, before);
     context.move_mouse({8 + button / 2, 20});
     context.frame(everything);

@@ -1,5 +1,6 @@
 #include "lowmoss/ui/testing/headless.hpp"
 
+#include "imgui_internal.h"
 #include "lowmoss/ui/central_panel.hpp"
 #include "lowmoss/ui/theme.hpp"
 
@@ -57,6 +58,27 @@ void HeadlessContext::click(ImVec2 pos, const std::function<void(Ui&)>& content,
     frame(content);
     set_button(button, false);
     frame(content);
+}
+
+std::string unbalanced_stacks() {
+    const ImGuiContext& g = *ImGui::GetCurrentContext();
+    const struct {
+        const char* name;
+        int size;
+        int balanced;
+    } stacks[] = {
+        {"colours", g.ColorStack.Size, 0},        {"style variables", g.StyleVarStack.Size, 0},
+        {"fonts", g.FontStack.Size, 0},           {"windows", g.CurrentWindowStack.Size, 0},
+        {"pop-ups", g.BeginPopupStack.Size, 0},   {"groups", g.GroupStack.Size, 0},
+        {"item flags", g.ItemFlagsStack.Size, 1},  // ImGui's own base entry
+    };
+    std::string found;
+    for (const auto& stack : stacks) {
+        if (stack.size == stack.balanced) continue;
+        if (!found.empty()) found += ", ";
+        found += stack.name + (" " + std::to_string(stack.size));
+    }
+    return found;
 }
 
 }  // namespace lowmoss::ui::testing

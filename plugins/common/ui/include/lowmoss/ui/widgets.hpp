@@ -26,6 +26,13 @@ Response button(Ui& ui, std::string_view text, const ButtonStyle& style = {});
 Response selectable_label(Ui& ui, std::string_view text, bool selected, const TextStyle& style = {},
                           ImVec2 min_size = {0, 0});
 
+// The same look exactly `size` large, its text centred (cells of a grid, whatever their text).
+struct ExactSize {
+    ImVec2 size;
+};
+Response selectable_label(Ui& ui, ExactSize size, std::string_view text, bool selected,
+                          const TextStyle& style = {});
+
 // A check box with its text; a click flips value (changed is set).
 Response checkbox(Ui& ui, std::string_view text, bool& value, const TextStyle& style = {});
 

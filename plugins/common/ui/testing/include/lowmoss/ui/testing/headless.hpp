@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "imgui.h"
 #include "lowmoss/ui/ui.hpp"
@@ -34,5 +35,10 @@ class HeadlessContext {
     ImGuiContext* context_ = nullptr;
     ImGuiContext* previous_ = nullptr;
 };
+
+// The ImGui stacks of the current context that a frame left unbalanced, as "colours 1, fonts 2"
+// (empty when every push met its pop, every Begin its End, every BeginDisabled its EndDisabled).
+// Called between frames.
+std::string unbalanced_stacks();
 
 }  // namespace lowmoss::ui::testing
