@@ -1,6 +1,7 @@
 // The knob, meter, labels, key-lock panel and pitch-source row in a real X window (Xvfb with
 // Mesa's software GL in CI): a small gallery drawn by the ImGui editor adapter into a parent window
-// of the test's, checked at the knob's arc and the meter's fill, and kept as a PNG.
+// of the test's, checked at the knob's arc and the meter's fill, and kept as a PNG; and the knob
+// driven by X events that come faster than the frames.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +23,10 @@
 #include "lowmoss/ui/small_labels.hpp"
 #include "lowmoss/ui/testing/window_host.hpp"
 #include "lowmoss/ui/theme.hpp"
+
+// Xlib last: its macros (None, Bool, Status...) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace lowmoss::ui {
 namespace {
@@ -64,6 +69,92 @@ struct Gallery {
     }
 };
 
+// The gallery in an editor window embedded in a parent of the test's.
+class GalleryWindow {
+  public:
+    GalleryWindow() {
+        editor_ = make_imgui_editor(
+            size_, [](ImGuiContext& context) { apply_theme(context); },
+            [gallery = gallery_](Frame& frame) {
+                frame.resizable_window(kGallerySize, [&](Ui& ui) { gallery->draw(ui); });
+                frame.request_repaint_after(std::chrono::milliseconds(10));
+            },
+            kGallerySize);
+    }
+    ~GalleryWindow() { editor_->close(); }
+    GalleryWindow(const GalleryWindow&) = delete;
+    GalleryWindow& operator=(const GalleryWindow&) = delete;
+
+    Result<void> open() { return editor_->open({CLAP_WINDOW_API_X11, parent_.id()}, kGallerySize, 1.0); }
+    // Host timer ticks, 15 ms apart.
+    void ticks(int count) {
+        for (int i = 0; i < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            editor_->tick();
+        }
+    }
+    Gallery& gallery() { return *gallery_; }
+    ParentWindow& parent() { return parent_; }
+
+  private:
+    std::shared_ptr<Gallery> gallery_ = std::make_shared<Gallery>();
+    std::shared_ptr<clap::EditorSize> size_ = std::make_shared<clap::EditorSize>(kGallerySize);
+    ParentWindow parent_{kGallerySize.width, kGallerySize.height};
+    std::unique_ptr<clap::Editor> editor_;
+};
+
+// Events sent straight to the editor's window (the parent's only child), all before its next tick.
+class EventSender {
+  public:
+    explicit EventSender(unsigned long parent) : display_(XOpenDisplay(nullptr)) {
+        if (display_ == nullptr) return;
+        Window root = 0, up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, parent, &root, &up, &children, &count) && count == 1) child_ = children[0];
+        if (children != nullptr) XFree(children);
+    }
+    ~EventSender() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    EventSender(const EventSender&) = delete;
+    EventSender& operator=(const EventSender&) = delete;
+
+    bool ok() const { return display_ != nullptr && child_ != 0; }
+    void button(ImVec2 at, bool down) {
+        XEvent event{};
+        XButtonEvent& b = address(event.xbutton, down ? ButtonPress : ButtonRelease);
+        b.x = static_cast<int>(at.x);
+        b.y = static_cast<int>(at.y);
+        b.state = down ? 0u : Button1Mask;
+        b.button = Button1;
+        send(event, down ? ButtonPressMask : ButtonReleaseMask);
+    }
+    void key(KeySym sym, bool down) {
+        XEvent event{};
+        XKeyEvent& k = address(event.xkey, down ? KeyPress : KeyRelease);
+        k.keycode = XKeysymToKeycode(display_, sym);
+        send(event, down ? KeyPressMask : KeyReleaseMask);
+    }
+    void flush() { XSync(display_, False); }
+
+  private:
+    template <class Event>
+    Event& address(Event& event, int type) {
+        event.type = type;
+        event.send_event = True;
+        event.display = display_;
+        event.window = child_;
+        event.root = DefaultRootWindow(display_);
+        event.time = CurrentTime;
+        event.same_screen = True;
+        return event;
+    }
+    void send(XEvent& event, long mask) { XSendEvent(display_, child_, False, mask, &event); }
+    Display* display_;
+    Window child_ = 0;
+};
+
 bool near(std::array<std::uint8_t, 3> got, Colour want, int tolerance) {
     return std::abs(got[0] - want.r) <= tolerance && std::abs(got[1] - want.g) <= tolerance &&
            std::abs(got[2] - want.b) <= tolerance;
@@ -79,23 +170,13 @@ std::array<std::uint8_t, 3> pixel(const ParentWindow::Image& image, float x, flo
 
 TEST(KitWidgetsWindow, GalleryShowsTheKnobArcAndTheMeterFill) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under Xvfb)";
-    auto gallery = std::make_shared<Gallery>();
-    auto size = std::make_shared<clap::EditorSize>(kGallerySize);
-    std::unique_ptr<clap::Editor> editor = make_imgui_editor(
-        size, [](ImGuiContext& context) { apply_theme(context); },
-        [gallery](Frame& frame) {
-            frame.resizable_window(kGallerySize, [&](Ui& ui) { gallery->draw(ui); });
-            frame.request_repaint_after(std::chrono::milliseconds(10));
-        },
-        kGallerySize);
-    ParentWindow parent(kGallerySize.width, kGallerySize.height);
+    GalleryWindow window;
+    ParentWindow& parent = window.parent();
     ASSERT_TRUE(parent.ok());
-    const Result<void> opened = editor->open({CLAP_WINDOW_API_X11, parent.id()}, kGallerySize, 1.0);
+    const Result<void> opened = window.open();
     ASSERT_TRUE(opened.ok()) << opened.message();
-    for (int i = 0; i < 12; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
-        editor->tick();
-    }
+    window.ticks(12);
+    const Gallery* gallery = &window.gallery();
     ASSERT_GE(gallery->frames, 3);
     Result<ParentWindow::Image> image = parent.capture();
     ASSERT_TRUE(image.ok()) << image.message();
@@ -134,8 +215,38 @@ TEST(KitWidgetsWindow, GalleryShowsTheKnobArcAndTheMeterFill) {
     // OUTPUT at -60 dB: empty from its left edge on.
     const auto silent = pixel(*image, bar_left + 3, gallery->output_row.y + 11);
     EXPECT_TRUE(near(silent, palette::deepest_background, 2)) << describe(silent);
+}
 
-    editor->close();
+TEST(KitWidgetsWindow, AClickAndAKeyTapQuickerThanAFrameEachCountOnce) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under Xvfb)";
+    GalleryWindow window;
+    ASSERT_TRUE(window.parent().ok());
+    const Result<void> opened = window.open();
+    ASSERT_TRUE(opened.ok()) << opened.message();
+    window.ticks(4);
+    EventSender events(window.parent().id());
+    ASSERT_TRUE(events.ok());
+    const Gallery& gallery = window.gallery();
+    const float start = gallery.knob_value;
+
+    // A click on the knob (press and release before one tick) gives it the keyboard focus.
+    events.button(gallery.knob.center(), true);
+    events.button(gallery.knob.center(), false);
+    events.flush();
+    window.ticks(4);
+    // One tap of the up arrow, then two taps, each within a tick: one step, then two more.
+    events.key(XK_Up, true);
+    events.key(XK_Up, false);
+    events.flush();
+    window.ticks(4);
+    EXPECT_FLOAT_EQ(gallery.knob_value, start + 1.0f);
+    for (int tap = 0; tap < 2; ++tap) {
+        events.key(XK_Up, true);
+        events.key(XK_Up, false);
+    }
+    events.flush();
+    window.ticks(6);
+    EXPECT_FLOAT_EQ(gallery.knob_value, start + 3.0f);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // would block the host's main thread; frames are paced by the host's timer instead.
 #include <GL/glx.h>
 #include <GL/glxext.h>
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <string>
 
+#include "input_hold_over.hpp"
 #include "lowmoss/ui/window_shell.hpp"
 #include "lowmoss_imgui_gl.h"
 #include "x11_error_trap.hpp"
@@ -102,6 +104,19 @@ int imgui_key(KeySym sym) {
     }
 }
 
+// ImGui's index of a mouse button event, -1 for the wheel and the rest.
+int imgui_button(unsigned x_button) {
+    return x_button == 1 ? 0 : x_button == 2 ? 2 : x_button == 3 ? 1 : -1;
+}
+
+// The keysym of a key event.
+KeySym key_symbol(XKeyEvent& event) {
+    char buffer[32];
+    KeySym sym = NoSymbol;
+    XLookupString(&event, buffer, sizeof buffer, &sym, nullptr);
+    return sym;
+}
+
 // The character a key types, from its keysym (Latin-1 directly, Unicode keysyms by offset).
 unsigned typed_character(KeySym sym) {
     if (sym >= 0x20 && sym <= 0x7e) return static_cast<unsigned>(sym);
@@ -170,6 +185,7 @@ class X11WindowShell final : public WindowShell {
     bool lost_ = false;       // the display connection broke
     bool destroyed_ = false;  // the window went with its parent
     bool pending_ = false;
+    InputHoldOver hold_over_;
     Atom clipboard_atom_ = 0, utf8_atom_ = 0, targets_atom_ = 0, property_atom_ = 0;
     std::string clipboard_owned_;     // what we put on the CLIPBOARD
     std::string clipboard_received_;  // what the last paste brought
@@ -180,6 +196,9 @@ Result<void> X11WindowShell::create(const clap::ParentWindow& parent, WindowSize
     if (display_ == nullptr) return make_error("Cannot open the X display");
     XSetIOErrorExitHandler(display_, &connection_lost, &lost_);
     ErrorTrap trap(display_, true);
+    // A held key repeats as presses alone, without a release before each (this connection only):
+    // it stays down for ImGui, whose own repeat paces it.
+    XkbSetDetectableAutoRepeat(display_, True, nullptr);
 
     int glx_major = 0, glx_minor = 0;
     if (!glXQueryVersion(display_, &glx_major, &glx_minor) || glx_major < 1 ||
@@ -320,20 +339,20 @@ bool X11WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
     if (!alive()) return false;
     ErrorTrap trap(display_);
     bool needs_frame = false;
-    // ImGui 1.86 samples button states once a frame: a press and its release in one frame would
-    // be lost, so the second change of a button waits for the next frame.
-    bool button_changed[5] = {};
+    // A second press or release of a button or key in this frame waits for the next (a quick tap
+    // or click counts once, never not at all).
+    hold_over_.next_frame();
     while (XPending(display_) > 0) {
         XEvent event;
         XPeekEvent(display_, &event);
-        if (event.type == ButtonPress || event.type == ButtonRelease) {
-            const unsigned b = event.xbutton.button;
-            const int index = b == 1 ? 0 : b == 2 ? 2 : b == 3 ? 1 : -1;
-            if (index >= 0 && button_changed[index]) {
-                pending_ = true;
-                break;
-            }
-            if (index >= 0) button_changed[index] = true;
+        const bool admitted = event.type == ButtonPress || event.type == ButtonRelease
+                                  ? hold_over_.admit_button(imgui_button(event.xbutton.button))
+                              : event.type == KeyPress || event.type == KeyRelease
+                                  ? hold_over_.admit_key(imgui_key(key_symbol(event.xkey)))
+                                  : true;
+        if (!admitted) {
+            pending_ = true;
+            break;
         }
         XNextEvent(display_, &event);
         switch (event.type) {
@@ -347,16 +366,9 @@ bool X11WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
                 const bool down = event.type == ButtonPress;
                 io.MousePos = {static_cast<float>(event.xbutton.x) / scale,
                                static_cast<float>(event.xbutton.y) / scale};
+                if (const int button = imgui_button(event.xbutton.button); button >= 0)
+                    io.MouseDown[button] = down;
                 switch (event.xbutton.button) {
-                    case 1:
-                        io.MouseDown[0] = down;
-                        break;
-                    case 2:
-                        io.MouseDown[2] = down;
-                        break;
-                    case 3:
-                        io.MouseDown[1] = down;
-                        break;
                     case 4:
                         if (down) io.MouseWheel += 1.0f;
                         break;
@@ -379,9 +391,7 @@ bool X11WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
             case KeyPress:
             case KeyRelease: {
                 const bool down = event.type == KeyPress;
-                char buffer[32];
-                KeySym sym = NoSymbol;
-                XLookupString(&event.xkey, buffer, sizeof buffer, &sym, nullptr);
+                const KeySym sym = key_symbol(event.xkey);
                 const int key = imgui_key(sym);
                 if (key >= 0) io.KeysDown[key] = down;
                 io.KeyShift = (event.xkey.state & ShiftMask) != 0;
