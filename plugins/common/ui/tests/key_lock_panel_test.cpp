@@ -59,12 +59,16 @@ struct PanelFixture : ::testing::Test {
         frame();
         frame();  // rows centre their items in the height of the previous frame
     }
-    void click(ImVec2 at) {
+    // The press frame and the release frame (the click's).
+    void press_and_release(ImVec2 at) {
         context.move_mouse(at);
         context.set_button(0, true);
         frame();
         context.set_button(0, false);
         frame();
+    }
+    void click(ImVec2 at) {
+        press_and_release(at);
         context.frame([](Ui&) {}, 1.0f);  // no double click with the next one
         frame();
     }
@@ -163,21 +167,13 @@ TEST_F(PanelFixture, ChoosingAScaleShowsOrHidesTheRootGridInTheSameFrame) {
     EXPECT_EQ(captions(), "KEY LOCK");
     const float without_grid = after;
     // The click lands on the release frame: that frame already lays out the grid.
-    context.move_mouse(scale_choice(1));
-    context.set_button(0, true);
-    frame();
-    context.set_button(0, false);
-    frame();
+    press_and_release(scale_choice(1));
     EXPECT_EQ(pitch.scale, Scale::Minor);
     EXPECT_FLOAT_EQ(after, without_grid + 4 + text_size("ROOT", TextStyle{11}).y + 8 + 22 + 8 + 22 + 8);
     EXPECT_EQ(captions(), "KEY LOCK ROOT");
 
     context.frame([](Ui&) {}, 1.0f);
-    context.move_mouse(scale_choice(0));
-    context.set_button(0, true);
-    frame();
-    context.set_button(0, false);
-    frame();
+    press_and_release(scale_choice(0));
     EXPECT_EQ(pitch.scale, Scale::Off);
     EXPECT_FLOAT_EQ(after, without_grid);
 

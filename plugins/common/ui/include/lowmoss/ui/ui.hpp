@@ -116,29 +116,21 @@ class Ui {
     // Child areas, run at once. horizontal: a row as wide as the available width, left to right.
     template <class F>
     void horizontal(Align align, F&& content) {
-        Ui child = begin_child(Direction::LeftToRight, align, std::nullopt);
-        content(child);
-        end_child(child);
+        run_child(Direction::LeftToRight, align, std::nullopt, content);
     }
     template <class F>
     void vertical(F&& content) {
-        Ui child = begin_child(Direction::TopDown, Align::Min, std::nullopt);
-        content(child);
-        end_child(child);
+        run_child(Direction::TopDown, Align::Min, std::nullopt, content);
     }
     // Right to left over the rest of the area: the first item sits at the right edge.
     template <class F>
     void right_to_left(Align align, F&& content) {
-        Ui child = begin_child(Direction::RightToLeft, align, std::nullopt);
-        content(child);
-        end_child(child);
+        run_child(Direction::RightToLeft, align, std::nullopt, content);
     }
     // A child over an explicit rectangle (which then counts as used in this area).
     template <class F>
     void child(Rect rect, Direction direction, Align align, F&& content) {
-        Ui child = begin_child(direction, align, rect);
-        content(child);
-        end_child(child);
+        run_child(direction, align, rect, content);
     }
     // Items inside get ids scoped by key (a take row, a slice...).
     template <class F>
@@ -160,6 +152,12 @@ class Ui {
   private:
     Ui begin_child(Direction direction, Align align, std::optional<Rect> rect);
     void end_child(Ui& child);
+    template <class F>
+    void run_child(Direction direction, Align align, std::optional<Rect> rect, F& content) {
+        Ui child = begin_child(direction, align, rect);
+        content(child);
+        end_child(child);
+    }
     struct ScopeSaved {
         ImGuiID id;
         unsigned counter;
