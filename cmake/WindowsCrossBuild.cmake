@@ -3,8 +3,9 @@
 # Wine as the test runner with a prefix of the build's own, and the tests that only make sense on
 # one platform sorted out. Included from the top level only when cross-compiling.
 
-# <windows.h> without its min/max macros and the rarely used parts, in every file alike.
-add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN)
+# <windows.h> without its min/max macros and the rarely used parts, in every file alike; and M_PI
+# from <cmath> as glibc gives it.
+add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN _USE_MATH_DEFINES)
 
 # GoogleTest: Debian ships its source in /usr/src/googletest; build it with the cross compiler.
 set(LOWMOSS_GOOGLETEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest source tree for the cross-build")
@@ -57,7 +58,7 @@ if(LOWMOSS_WINE)
     env "WINEPREFIX=${LOWMOSS_WINEPREFIX}" WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml=" "${LOWMOSS_WINE}")
 endif()
 
-# Tests that drive POSIX-only machinery (fork, rlimits, setenv, spawn, a libsndfile read-back) are
+# Tests that drive POSIX-only machinery (fork, rlimits, setenv, spawn, X11, a libsndfile read-back) are
 # built but not run here (ctest lists them as disabled); a folder's tests/windows/*_test.cpp are the
 # Windows sides' own tests, built only here. lowmoss_tests stays what it is and gains both. A test is
 # POSIX-only when its source, or a header of its folder's tests/ it includes, uses such machinery.
@@ -94,7 +95,10 @@ function(lowmoss_tests)
   foreach(test_source IN LISTS tests)
     get_filename_component(test_name "${test_source}" NAME_WE)
     lowmoss_posix_only_source("${test_source}" posix_only)
-    if(posix_only)
+    # Under Wine a test program starts in well under a second: two minutes mean it hangs.
+    set_tests_properties(${test_name} PROPERTIES TIMEOUT 120)
+    # Window tests drive their windows through the X11 window host.
+    if(posix_only OR test_name MATCHES "_window_test$")
       set_target_properties(${test_name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
       set_tests_properties(${test_name} PROPERTIES DISABLED TRUE)
     endif()
@@ -106,10 +110,12 @@ function(lowmoss_tests)
     add_executable(${test_name} "${test_source}")
     target_include_directories(${test_name} PRIVATE
       "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}/src")
-    target_link_libraries(${test_name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main lowmoss_warnings)
+    # shell32: CommandLineToArgvW, the reference splitting of a command line.
+    target_link_libraries(${test_name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main lowmoss_warnings
+                          shell32)
     target_compile_definitions(${test_name} PRIVATE
       LOWMOSS_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LOWMOSS_BINARY_DIR="${PROJECT_BINARY_DIR}")
     add_test(NAME ${test_name} COMMAND ${test_name})
-    set_tests_properties(${test_name} PROPERTIES LABELS unit TIMEOUT 600)
+    set_tests_properties(${test_name} PROPERTIES LABELS unit TIMEOUT 120)
   endforeach()
 endfunction()

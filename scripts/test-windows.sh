@@ -39,11 +39,15 @@ export WINEPREFIX="$build_dir/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="msco
 rm -rf "$WINEPREFIX"
 # Make the prefix, then wait until its server has finished setting it up.
 wineboot --init >/dev/null 2>&1
+# A crashing test ends as a failure at once, instead of waiting on Wine's debugger and its dialog.
+wine reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 wineserver --wait
 # One persistent server for every test program (each would otherwise start its own); stopped on exit.
 trap 'wineserver --kill >/dev/null 2>&1 || true' EXIT
 wineserver --persistent >/dev/null 2>&1
 # Let the prefix's services start before the tests do.
 wine hostname >/dev/null 2>&1 || true
-# A test program under Wine starts in well under a second; a hung one fails in two minutes.
-(cd "$build_dir" && ctest --output-on-failure --no-tests=error -j "$jobs" -LE window --timeout 120)
+# Each test has two minutes (cmake/WindowsCrossBuild.cmake). Wine now and then leaves a finished
+# test program hanging at its exit; such a test runs once more before it counts as failed.
+(cd "$build_dir" && ctest --output-on-failure --no-tests=error -j "$jobs" -LE window --repeat after-timeout:2)

@@ -167,7 +167,11 @@ struct GuiTrampolines {
         stop_window(t);  // a second parent replaces the first window
         const Host& host = t.plugin->host();
         try {
-            const ParentWindow parent{t.editor->api(), static_cast<uintptr_t>(window->x11)};
+            // The union's member of the editor's api: an HWND is a pointer, an X11 id an unsigned long.
+            const uintptr_t handle = std::strcmp(window->api, CLAP_WINDOW_API_WIN32) == 0
+                                         ? reinterpret_cast<uintptr_t>(window->win32)
+                                         : static_cast<uintptr_t>(window->x11);
+            const ParentWindow parent{t.editor->api(), handle};
             if (!t.editor->open(parent, logical_size(*t.editor), scale(*t.editor))) return false;
         } catch (...) {
             t.editor->close();
