@@ -77,8 +77,8 @@ struct GuiTrampolines {
     static bool create(const clap_plugin* p, const char* api, bool floating) noexcept {
         const Target t = target(p);
         if (!t || !is_api_supported(p, api, floating) || t.editor->session_.created) return false;
-        // Without the host's timer the window would never draw.
-        if (t.plugin->host().timer_support == nullptr) return false;
+        // Without the host's timer (or one of the window's own) the window would never draw.
+        if (t.plugin->host().timer_support == nullptr && !t.editor->frames_from_window()) return false;
         t.editor->session_ = {};
         t.editor->session_.created = true;
         return true;
@@ -178,6 +178,8 @@ struct GuiTrampolines {
             return false;
         }
         Editor::Session& session = t.editor->session_;
+        // A window that times its own frames draws without the host's timer.
+        if (t.editor->frames_from_window()) return true;
         clap_id timer = CLAP_INVALID_ID;
         if (host.timer_support == nullptr ||
             !host.timer_support->register_timer(host.raw(), kEditorTimerPeriodMs, &timer)) {

@@ -81,6 +81,7 @@ class ImGuiEditor final : public clap::Editor {
     }
     void tick() noexcept override;
     int input_fd() const noexcept override { return shell_ != nullptr ? shell_->input_fd() : -1; }
+    bool frames_from_window() const noexcept override { return kShellTimesFrames; }
     void on_input() noexcept override { tick(); }
 
   private:
@@ -133,6 +134,7 @@ Result<void> ImGuiEditor::open(const clap::ParentWindow& parent, WindowSize logi
     }
     repaint_at_ = Clock::now();
     last_frame_ = Clock::now();
+    shell_->set_frame_timer([](void* self) { static_cast<ImGuiEditor*>(self)->tick(); }, this);
     return {};
 }
 

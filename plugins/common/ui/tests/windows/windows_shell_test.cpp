@@ -90,6 +90,17 @@ TEST(WindowsShell, OpensAChildWindowWithContextInputAndClipboard) {
     io.SetClipboardTextFn(io.ClipboardUserData, "Jos\xc3\xa9");
     EXPECT_STREQ(io.GetClipboardTextFn(io.ClipboardUserData), "Jos\xc3\xa9");
 
+    // The window's own timer runs the frames on this thread, about every 15 ms.
+    int ticks = 0;
+    shell->set_frame_timer([](void* count) { ++*static_cast<int*>(count); }, &ticks);
+    const ULONGLONG until = ::GetTickCount64() + 500;
+    while (::GetTickCount64() < until) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        pump_messages();
+    }
+    EXPECT_GE(ticks, 5);
+    EXPECT_LE(ticks, 60);
+
     shell->set_size({1200, 800});
     EXPECT_EQ(shell->size().width, 1200u);
     ImGui::DestroyContext(context);

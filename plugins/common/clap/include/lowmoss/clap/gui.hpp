@@ -66,6 +66,9 @@ class Editor {
     // and what to do when it is readable.
     virtual int input_fd() const noexcept { return -1; }
     virtual void on_input() noexcept {}
+    // True when the open window times its own frames on the thread that opened it (Win32: a
+    // window timer), so the host's timer is neither needed nor registered.
+    virtual bool frames_from_window() const noexcept { return false; }
 
   private:
     friend struct GuiTrampolines;

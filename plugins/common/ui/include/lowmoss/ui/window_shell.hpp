@@ -13,6 +13,14 @@
 
 namespace lowmoss::ui {
 
+// Whether this platform's shell times the frames itself (Win32: SetTimer on the window's thread at
+// the host timer's period) instead of waiting for the host's timer.
+#if defined(_WIN32)
+inline constexpr bool kShellTimesFrames = true;
+#else
+inline constexpr bool kShellTimesFrames = false;
+#endif
+
 class WindowShell {
   public:
     virtual ~WindowShell() = default;
@@ -43,6 +51,12 @@ class WindowShell {
     virtual void end_frame() noexcept = 0;
     // The descriptor that becomes readable when events arrive (-1 for none).
     virtual int input_fd() const noexcept = 0;
+    // [main-thread] With kShellTimesFrames: `tick(context)` runs at each of the window's timer
+    // ticks, on the thread that opened it, until the shell goes.
+    virtual void set_frame_timer(void (*tick)(void* context), void* context) noexcept {
+        (void)tick;
+        (void)context;
+    }
 };
 
 }  // namespace lowmoss::ui

@@ -1,8 +1,8 @@
 // The Win32/WGL window shell: a child window of the host's HWND with a 3.2 core GL context (RGBA
 // 8-8-8-8, depth 24, stencil 8, double buffered, sRGB-capable when the driver has such a format).
-// The window procedure only queues what arrives (the host's message loop dispatches it); the
-// editor's tick reads the queue into ImGui. No vsync: a swap that waits for the display would block
-// the host's main thread.
+// The window procedure queues what arrives (the host's message loop dispatches it); the window's
+// own 15 ms timer runs the editor's tick, which reads the queue into ImGui. No vsync: a swap that waits for
+// the display would block the host's main thread.
 #include <windows.h>
 #include <windowsx.h>
 // clang-format off
@@ -136,6 +136,8 @@ int imgui_key(WPARAM key, LPARAM flags) {
 }
 
 // A message as the window procedure saw it, with the modifier keys of that moment.
+constexpr UINT_PTR kFrameTimer = 1;
+
 struct QueuedMessage {
     UINT message;
     WPARAM w;
@@ -175,6 +177,12 @@ class Win32WindowShell final : public WindowShell {
     bool begin_frame() noexcept override;
     void end_frame() noexcept override;
     int input_fd() const noexcept override { return -1; }
+    void set_frame_timer(void (*tick)(void*), void* context) noexcept override {
+        if (!alive()) return;
+        tick_ = tick;
+        tick_context_ = context;
+        timer_ = ::SetTimer(window_, kFrameTimer, clap::kEditorTimerPeriodMs, nullptr) != 0;
+    }
 
     // [main-thread] From the window procedure.
     LRESULT receive(HWND window, UINT message, WPARAM w, LPARAM l) noexcept;
@@ -193,6 +201,9 @@ class Win32WindowShell final : public WindowShell {
     bool destroyed_ = false;  // the window went with its parent
     bool pending_ = false;
     bool tracking_leave_ = false;
+    bool timer_ = false;
+    void (*tick_)(void*) = nullptr;
+    void* tick_context_ = nullptr;
     std::vector<QueuedMessage> queue_;
     std::string clipboard_received_;
 };
@@ -325,7 +336,10 @@ void Win32WindowShell::destroy() noexcept {
         ::wglDeleteContext(context_);
         context_ = nullptr;
     }
+    tick_ = nullptr;
     if (window_ != nullptr) {
+        if (timer_ && !destroyed_) ::KillTimer(window_, kFrameTimer);
+        timer_ = false;
         if (dc_ != nullptr && !destroyed_) ::ReleaseDC(window_, dc_);
         // A window that went with its parent is gone already.
         if (!destroyed_ && ::IsWindow(window_)) {
@@ -408,6 +422,10 @@ LRESULT Win32WindowShell::receive(HWND window, UINT message, WPARAM w, LPARAM l)
             queue();
             return 0;
         }
+        case WM_TIMER:
+            // The frames: the editor's tick, on this (the window's) thread.
+            if (w == kFrameTimer && tick_ != nullptr && !destroyed_) tick_(tick_context_);
+            return 0;
         case WM_ERASEBKGND:
             return 1;  // GL paints every pixel
         case WM_DESTROY:
