@@ -89,6 +89,9 @@ std::optional<YinEstimate> YinDetector::detect(std::span<const float> samples, f
     d[0] = 1.0f;
     float running = 0.0f;
     std::uint64_t computed = 0;  // d'[0 ..= computed] are valid
+    // The first lag whose running sum is not finite: from there on d' is NaN or zero, meaningless. The
+    // lags before it hold their true values, however far ahead the steps have computed.
+    std::uint64_t overflow = std::numeric_limits<std::uint64_t>::max();
     const std::uint64_t last_lag = tau_max + 1;
     auto ready = [&](std::uint64_t lag) noexcept {
         while (computed < lag) {
@@ -100,10 +103,11 @@ std::optional<YinEstimate> YinDetector::detect(std::span<const float> samples, f
                 const float diff = d[tau];
                 running += diff;
                 d[tau] = running > 0.0f ? (diff * static_cast<float>(tau)) / running : 1.0f;
+                if (!std::isfinite(running) && overflow > tau) overflow = tau;
             }
             computed = last;
         }
-        return std::isfinite(running);  // sums that overflow leave the values after them NaN or zero
+        return lag < overflow;
     };
     return detail::pick_lag(buffer_, tau_min, tau_max, threshold_, sample_rate, ready);
 }

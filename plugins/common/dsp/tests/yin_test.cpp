@@ -147,6 +147,41 @@ TEST(YinDetector, NonFiniteSamplesGiveNoPitch) {
     EXPECT_FALSE(yin.detect(sine(110.0, 44100.0, 4096, 1e17), 44100.0f, 35.0f, 1000.0f));
 }
 
+// The first lag at which the running sum of differences, added up as the detector does in 32-bit
+// float, is no longer finite (0 if it never overflows up to `last`).
+std::size_t first_overflowing_lag(std::span<const float> x, std::size_t window, std::size_t last) {
+    float running = 0.0f;
+    for (std::size_t lag = 1; lag <= last; ++lag) {
+        float sum = 0.0f;
+        for (std::size_t k = 0; k < window; ++k) {
+            const float diff = x[k] - x[k + lag];
+            sum += diff * diff;
+        }
+        running += sum;
+        if (!std::isfinite(running)) return lag;
+    }
+    return 0;
+}
+
+// A loud but finite tone whose running sum only overflows well past the dip: every value the choice
+// reads is the plain result, so the pitch is found, wherever the overflow falls among later lags.
+TEST(YinDetector, OverflowPastTheLagsReadKeepsThePitch) {
+    YinDetector yin = labeller_detector(44100.0f);  // largest lag 1260, window 4096 - 1261
+    const std::size_t window = 4096 - 1261;
+    int found = 0;
+    for (double amplitude = 1e16; amplitude < 1e18; amplitude *= 1.03) {
+        const auto x = sine(1000.0, 44100.0, 4096, amplitude);
+        const std::size_t overflow = first_overflowing_lag(x, window, 64);
+        if (overflow < 47) continue;  // the dip at 44 and its right-hand neighbour must be clean
+        SCOPED_TRACE(::testing::Message() << "amplitude " << amplitude << ", overflow at lag " << overflow);
+        ++found;
+        const auto estimate = yin.detect(x, 44100.0f, 35.0f, 2000.0f);
+        ASSERT_TRUE(estimate.has_value());
+        EXPECT_NEAR(estimate->frequency, 1000.0f, 1.0f);
+    }
+    EXPECT_GT(found, 0);  // the sweep reaches the case at all
+}
+
 // Against a straightforward double-precision evaluation, up to `last` lags.
 void expect_normalised_difference(std::span<const float> x, std::span<const float> d, std::size_t window,
                                   std::size_t last) {
