@@ -1,6 +1,7 @@
 #include "settings_json.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -210,11 +211,26 @@ void append_json_float(std::string& out, float value) {
         out += std::signbit(value) ? "-0.0" : "0.0";
         return;
     }
-    // Shortest round-trip digits in scientific form, e.g. "-1.2345678e+01".
+    // Shortest round-trip digits in scientific form, e.g. "-1.2345678e+01". to_chars picks the
+    // shortest digits that a direct decimal-to-float reading gives back; our reader goes through the
+    // nearest double first, which for a few floats lands on the neighbour (-7.038531e-26). Those get
+    // the nearest digits of the next lengths until the reader gives the value back; 9 digits always do.
     std::array<char, 32> buffer{};
-    const auto written =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
-    const std::string_view text(buffer.data(), static_cast<std::size_t>(written.ptr - buffer.data()));
+    char* const first = buffer.data();
+    char* const last = buffer.data() + buffer.size();
+    auto written = std::to_chars(first, last, value, std::chars_format::scientific);
+    std::string_view text(first, static_cast<std::size_t>(written.ptr - first));
+    const auto reads_back = [value](std::string_view candidate) {
+        return std::bit_cast<std::uint32_t>(lowmoss::json::to_float(candidate)) ==
+               std::bit_cast<std::uint32_t>(value);
+    };
+    // Digits after the point of the shortest form: the next length has one more.
+    const std::size_t point = text.find('.');
+    int precision = point == std::string_view::npos ? 0 : static_cast<int>(text.find('e') - point - 1);
+    for (; !reads_back(text) && precision < 8; ++precision) {
+        written = std::to_chars(first, last, value, std::chars_format::scientific, precision + 1);
+        text = std::string_view(first, static_cast<std::size_t>(written.ptr - first));
+    }
     std::size_t i = 0;
     if (text[i] == '-') {
         out += '-';

@@ -90,6 +90,9 @@ TEST(SettingsJson, NumberForm) {
         {-std::numeric_limits<float>::max(), "-3.4028235e+38"},
         {std::numeric_limits<float>::denorm_min(), "1e-45"},
         {std::numeric_limits<float>::min(), "1.1754944e-38"},
+        // The shortest digits, 7.038531e-26, read through the nearest double give the neighbour.
+        {0x1.5c87fap-84f, "7.0385307e-26"},
+        {-0x1.5c87fap-84f, "-7.0385307e-26"},
         {inf_f, "null"},
         {-inf_f, "null"},
         {std::numeric_limits<float>::quiet_NaN(), "null"},
