@@ -1,6 +1,7 @@
 #include "lowmoss/ui/widgets.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "imgui_internal.h"
@@ -250,10 +251,35 @@ ComboBox::~ComboBox() {
                                       ImGui::IsPopupOpen(popup_id_, ImGuiPopupFlags_None));
 }
 
+namespace {
+// The list's window from earlier frames (BeginPopupEx names it after the pop-up's id), if any.
+ImGuiWindow* list_window(ImGuiID popup_id) {
+    char name[20];
+    ImFormatString(name, IM_ARRAYSIZE(name), "##Popup_%08x", popup_id);
+    return ImGui::FindWindowByName(name);
+}
+}  // namespace
+
 bool ComboBox::open_list() {
     if (!ImGui::IsPopupOpen(popup_id_, ImGuiPopupFlags_None)) return false;
-    ImGui::SetNextWindowPos({response_.rect.min.x, response_.rect.max.y + 2.0f});
-    ImGui::SetNextWindowSizeConstraints({width_, 0.0f}, {FLT_MAX, FLT_MAX});
+    // A plug-in's window shows nothing beyond its edge: the list goes below the box when it fits
+    // there, else above it (ImGui's combo policy), and is never taller than the larger of the two
+    // rooms, scrolling instead.
+    constexpr float kGap = 2.0f;
+    const Rect box = response_.rect;
+    const ImRect avoid(box.min.x, box.min.y - kGap, box.max.x, box.max.y + kGap);
+    ImGuiWindow* const window = list_window(popup_id_);
+    const ImRect outer = ImGui::GetPopupAllowedExtentRect(window);
+    const float room = std::max({outer.Max.y - avoid.Max.y, avoid.Min.y - outer.Min.y, 0.0f});
+    ImGui::SetNextWindowSizeConstraints({width_, 0.0f}, {FLT_MAX, room});
+    ImVec2 at = avoid.GetBL();
+    // Its size is known from the frame before (the first frame of a list is measured, not shown).
+    if (window != nullptr && window->WasActive) {
+        ImGuiDir side = ImGuiDir_Down;
+        at = ImGui::FindBestWindowPosForPopupEx(avoid.GetBL(), ImGui::CalcWindowNextAutoFitSize(window),
+                                                &side, outer, avoid, ImGuiPopupPositionPolicy_ComboBox);
+    }
+    ImGui::SetNextWindowPos(at);
     open_ = ImGui::BeginPopupEx(popup_id_, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                                ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
     return open_;
@@ -267,8 +293,11 @@ Ui ComboBox::list_area() {
 }
 
 void ComboBox::close_list() {
-    // Any click in the list closes it, after its entries have seen the click.
-    if (ImGui::IsMouseReleased(0) && ImGui::IsWindowHovered()) ImGui::CloseCurrentPopup();
+    // Any click in the list closes it, after its entries have seen the click; the release that ends
+    // a press on its scroll bar does not.
+    const ImGuiID scroll_bar = ImGui::GetWindowScrollbarID(ImGui::GetCurrentWindow(), ImGuiAxis_Y);
+    const bool scrolling = ImGui::GetCurrentContext()->ActiveIdPreviousFrame == scroll_bar;
+    if (ImGui::IsMouseReleased(0) && ImGui::IsWindowHovered() && !scrolling) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
     open_ = false;
 }

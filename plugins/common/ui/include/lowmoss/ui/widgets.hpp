@@ -49,8 +49,10 @@ Response slider(Ui& ui, float& value, float min, float max, const SliderStyle& s
 // A single-line text box of the given width; changed is set in frames where the text was edited.
 Response text_box(Ui& ui, std::string& text, float width, const TextStyle& style = {});
 
-// A drop-down box: a frame showing closed_text; a click opens its list below it (closed by any
-// click). The list's content runs only while it is open, in a top-down area of the pop-up.
+// A drop-down box: a frame showing closed_text; a click opens its list below it, or above it when
+// it does not fit below, never taller than the window's room on that side (it scrolls). Any click
+// closes it, except on its scroll bar. The list's content runs only while it is open, in a top-down
+// area of the pop-up.
 class ComboBox {
   public:
     ComboBox(Ui& ui, std::string_view id, std::string_view closed_text, float width,
