@@ -115,6 +115,10 @@ function(lowmoss_tests)
                           shell32)
     target_compile_definitions(${test_name} PRIVATE
       LOWMOSS_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LOWMOSS_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    # Tests that load the built module find it in the build folder's top.
+    if(TARGET Tamberlo)
+      add_dependencies(${test_name} Tamberlo)
+    endif()
     add_test(NAME ${test_name} COMMAND ${test_name})
     set_tests_properties(${test_name} PROPERTIES LABELS unit TIMEOUT 120)
   endforeach()
