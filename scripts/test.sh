@@ -23,7 +23,11 @@ run_ctest() { # <preset> <ctest args...>
   local log
   log="$(mktemp)"
   (cd "build/$preset" && ctest --output-on-failure --no-tests=error -j "$jobs" "$@") 2>&1 | tee "$log"
-  local rc=${PIPESTATUS[0]}
+  count_summary "$preset" "$log" "${PIPESTATUS[0]}"
+}
+
+count_summary() { # <label> <log file> <exit code>: adds ctest's closing figures to the totals
+  local preset="$1" log="$2" rc="$3"
   local line
   line="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1)"
   if [ -n "$line" ]; then
@@ -77,6 +81,12 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 step release
 step asan -LE 'window|fuzz'
 step tsan -L concurrency
+# The Windows x86-64 DLL, cross-built with MinGW-w64; its tests and the host harness run under Wine.
+echo "=== windows: build and tests"
+windows_log="$(mktemp)"
+TAMBERLO_SKIP_DEPS=1 TAMBERLO_JOBS="$jobs" bash scripts/test-windows.sh 2>&1 | tee "$windows_log"
+count_summary windows "$windows_log" "${PIPESTATUS[0]}"
+
 if compgen -G 'plugins/*/*/fuzz/*_fuzz.cpp' >/dev/null || compgen -G 'plugins/*/fuzz/*_fuzz.cpp' >/dev/null; then
   step fuzz -L fuzz
 fi
