@@ -1,11 +1,7 @@
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "imgui.h"
-#include "imgui_internal.h"
 
 #include "editor_look.hpp"
 #include "lowmoss/ui/panels.hpp"
@@ -63,46 +59,6 @@ void selected_slice_line(Ui& ui, const Settings& settings, EditorState& state, c
 
 constexpr std::string_view kKeyBoxId = "song-key";
 
-// The key box's list. The box sits near the bottom of the window and the list has 25 entries, more
-// than the window is tall: the kit's list below the box would be cut off at the window's edge, so
-// this one goes where there is more room (below, else above) and scrolls within that room.
-void key_list(Ui& ui, const kit::Rect& box, Settings& settings) {
-    // The pop-up the kit's box opens: its id is the box's id hashed into the row's id.
-    const ImGuiID popup = ImHashStr(kKeyBoxId.data(), kKeyBoxId.size(), ui.id());
-    if (!ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None)) return;
-
-    const ImGuiStyle& style = ImGui::GetStyle();
-    const kit::TextStyle entry_style;
-    const std::vector<KeyMenuEntry> entries = key_menu_entries();
-    const float entry_height = kit::text_size("C", entry_style).y + 2.0f * kit::kButtonPadding.y;
-    float widest = 0.0f;
-    for (const KeyMenuEntry& entry : entries)
-        widest = std::max(widest, kit::text_size(entry.label, entry_style).x);
-    const auto count = static_cast<float>(entries.size());
-    const float content = count * entry_height + (count - 1.0f) * style.ItemSpacing.y;
-    const float full = content + 2.0f * style.WindowPadding.y;
-    const float width = std::max(box.width(), widest + 2.0f * kit::kButtonPadding.x +
-                                                  2.0f * style.WindowPadding.x + style.ScrollbarSize);
-
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    const float below = display.y - box.bottom() - 2.0f;
-    const float above = box.top() - 2.0f;
-    const bool down = full <= below || below >= above;
-    const float height = std::min(full, down ? below : above);
-    ImGui::SetNextWindowPos({box.left(), down ? box.bottom() + 2.0f : box.top() - 2.0f - height});
-    ImGui::SetNextWindowSize({width, height});
-    if (!ImGui::BeginPopupEx(popup, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoSavedSettings |
-                                        ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoResize)) {
-        return;
-    }
-    const ImVec2 at = ImGui::GetCursorScreenPos();
-    Ui list({at, {at.x + ImGui::GetContentRegionAvail().x, at.y + content}}, kit::Direction::TopDown,
-            kit::Align::Min, popup);
-    // A pick closes the list; a click on its scroll bar does not.
-    if (key_menu(list, settings)) ImGui::CloseCurrentPopup();
-    ImGui::EndPopup();
-}
-
 }  // namespace
 
 void slice_by_row(Ui& ui, Settings& settings, EditorState& state) {
@@ -145,12 +101,11 @@ void processing_row(Ui& ui, Settings& settings, EditorState& state, const Engine
     toggle(ui, "WAVETABLE", settings.wavetable, kWavetableHint, state);
     toggle(ui, "KEEP TAKES", settings.keep_takes, kKeepTakesHint, state);
 
-    const kit::Rect box = [&] {
+    {
         kit::ComboBox key_box(ui, kKeyBoxId, key_box_text(settings.key), 130.0f, look::text(13.0f));
         if (key_box.response().hovered) state.hint = std::string(kKeyHint);
-        return key_box.response().rect;
-    }();
-    key_list(ui, box, settings);
+        key_box.list([&](Ui& list) { key_menu(list, settings); });
+    }
 
     ui.separator(6.0f);
     selected_slice_line(ui, settings, state, handles);
