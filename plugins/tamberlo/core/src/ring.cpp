@@ -78,9 +78,11 @@ lowmoss::Result<std::shared_ptr<Ring>> Ring::create(float sample_rate, float sec
     if (!(frames >= 1.0f)) frames = 1.0f;
     const std::uint64_t capacity = lowmoss::dsp::saturating_unsigned<std::uint64_t>(frames);
 
-    constexpr std::uint64_t max_frames =
-        static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) /
-        sizeof(std::atomic<std::uint64_t>);
+    // 2 GiB of frames (72 seconds at about 3.7 MHz). Linux overcommits, so the allocator would hand
+    // out an absurd ring without failing, and writing its pages would get the host killed.
+    constexpr std::uint64_t max_frames = std::uint64_t(1) << 28;
+    static_assert(max_frames <= static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max()) /
+                                    sizeof(std::atomic<std::uint64_t>));
     if (capacity > max_frames)
         return lowmoss::make_error("The capture buffer is too large for this sample rate.");
     const auto words = static_cast<std::size_t>(capacity);

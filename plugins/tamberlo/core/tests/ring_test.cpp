@@ -1,6 +1,9 @@
 #include "tamberlo/core/ring.hpp"
 
 #include <gtest/gtest.h>
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 #include <bit>
 #include <cmath>
@@ -75,7 +78,9 @@ TEST(RingCreate, CapacityIsTheCeilingOfTheFloatProductAndAtLeastOne) {
 
 TEST(RingCreate, AbsurdSizesFailWithATextInsteadOfCrashing) {
     const float huge = std::numeric_limits<float>::max();
-    const float sizes[][2] = {{huge, 72.0f}, {std::numeric_limits<float>::infinity(), 1.0f}, {1e19f, 1.0f}};
+    // 2e7 Hz would be an 11.5 GB ring that an overcommitting system hands out and then cannot back.
+    const float sizes[][2] = {
+        {huge, 72.0f}, {std::numeric_limits<float>::infinity(), 1.0f}, {1e19f, 1.0f}, {2e7f, 72.0f}};
     for (const auto& size : sizes) {
         auto ring = Ring::create(size[0], size[1]);
         ASSERT_FALSE(ring.ok()) << size[0];
@@ -87,10 +92,20 @@ TEST(RingCreate, OutOfMemoryFailsWithAText) {
 #ifdef RING_TEST_UNDER_ASAN
     GTEST_SKIP() << "AddressSanitizer aborts on an oversized request instead of failing it";
 #endif
-    // Representable, but more than any machine has (8 PB).
-    auto ring = Ring::create(1e15f, 1.0f);
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs an address-space limit (setrlimit)";
+#else
+    // Within the size limit, but more than this process may map.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(512) << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    auto ring = Ring::create(48000.0f, 2000.0f);  // 96M frames, 768 MB
+    setrlimit(RLIMIT_AS, &saved);
     ASSERT_FALSE(ring.ok());
     EXPECT_EQ(ring.message(), "Not enough memory for the capture buffer.");
+#endif
 }
 
 TEST(RingCopy, ChecksComeInOrderWithTheirTexts) {
