@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "lowmoss/ui/testing/headless.hpp"
@@ -230,6 +232,58 @@ TEST(EditorInteraction, ExportIsDisabledWhileAnExportRuns) {
     editor.frame();
     EXPECT_FALSE(editor.state.export_job);
     EXPECT_EQ(editor.state.status, "Exported 2 files to /x/e");
+}
+
+// Emptying the FOLDER box by typing stores the empty folder (the default) at once. While the box is
+// still being edited it stays empty, so what the user types next is the whole new path; once the box
+// is left it shows the default folder again and the setting stays empty.
+TEST(EditorInteraction, ClearingTheFolderBoxStoresTheDefaultAndRefillsOnceLeft) {
+    EditorHarness editor;
+    ImGuiIO& io = editor.context.io();
+    constexpr int kBackspace = 8;
+    constexpr int kEnd = 9;
+    io.KeyMap[ImGuiKey_Backspace] = kBackspace;
+    io.KeyMap[ImGuiKey_End] = kEnd;
+    const std::string custom = "/tmp/custom";
+    editor.state.folder_text = custom;
+    editor.live.settings.folder = custom;
+    const kit::TextStyle box_text = style(kit::kBodyTextSize);
+    // A short home, so that the default folder fits the box whatever the machine's home is.
+    struct ShortHome {
+        std::optional<std::string> home, profile;
+        ShortHome() {
+            if (const char* h = std::getenv("HOME")) home = h;
+            if (const char* p = std::getenv("USERPROFILE")) profile = p;
+            setenv("HOME", "/home/ana", 1);
+            unsetenv("USERPROFILE");
+        }
+        ~ShortHome() {
+            home ? setenv("HOME", home->c_str(), 1) : unsetenv("HOME");
+            if (profile) setenv("USERPROFILE", profile->c_str(), 1);
+        }
+    } short_home;
+    const std::string fallback = resolve_folder("").string();
+    editor.settle();
+
+    auto tap = [&](int key) {
+        io.KeysDown[key] = true;
+        editor.frame();
+        io.KeysDown[key] = false;
+        editor.frame();
+    };
+    editor.click(editor.centre_of(custom, box_text));
+    tap(kEnd);
+    for (std::size_t i = 0; i < custom.size(); ++i) tap(kBackspace);
+    editor.settle();
+    EXPECT_EQ(editor.live.settings.folder, "");
+    EXPECT_FALSE(editor.shows(fallback, box_text)) << "the box refilled while being edited";
+
+    editor.pause();
+    editor.click({5.0f, 5.0f});
+    editor.settle();
+    EXPECT_EQ(editor.live.settings.folder, "") << "the refill is not a change of the setting";
+    EXPECT_EQ(editor.state.folder_text, fallback);
+    EXPECT_TRUE(editor.shows(fallback, box_text));
 }
 
 // The waveform view alone, over a known rectangle, on a one-bar take cut in quarters.
