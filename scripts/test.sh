@@ -67,7 +67,9 @@ step() { # <preset> <ctest args...>: build, then test; a failed build counts as 
 xvfb_pid=""
 if command -v Xvfb >/dev/null && [ -z "${DISPLAY:-}" ]; then
   display=":$((90 + RANDOM % 100))"
-  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: by default the server resets whenever its last client leaves, and a test that connects
+  # during that reset is refused.
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   export DISPLAY="$display"
   sleep 1

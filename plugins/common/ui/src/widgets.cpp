@@ -30,13 +30,12 @@ Rect expanded(Rect r, float by) {
     return {{r.min.x - by, r.min.y - by}, {r.max.x + by, r.max.y + by}};
 }
 
-// A filled frame with a 1-point border drawn inside its edge.
+// A filled frame with a 1-point border drawn inside its edge. AddRect already runs its path half a
+// point inside the rectangle, on the pixel centres; a second inset would split the line over two pixels.
 void paint_frame(ImDrawList& painter, Rect r, std::optional<Colour> fill, std::optional<Colour> border,
                  float rounding) {
     if (fill) painter.AddRectFilled(r.min, r.max, fill->packed(), rounding);
-    if (border)
-        painter.AddRect({r.min.x + 0.5f, r.min.y + 0.5f}, {r.max.x - 0.5f, r.max.y - 0.5f}, border->packed(),
-                        rounding, 0, 1.0f);
+    if (border) painter.AddRect(r.min, r.max, border->packed(), rounding, 0, 1.0f);
 }
 
 TextStyle for_state(TextStyle style, bool enabled) {

@@ -263,6 +263,9 @@ TEST_F(EditorWindow, CaptureSeeHearAndExport) {
     const auto fills = regions_of(before, kCaptureFill);
     ASSERT_FALSE(fills.empty()) << "CAPTURE is not drawn";
     const Box capture = fills.front();  // the topmost: EXPORT is dimmed while there is no take
+    // The button's 1-point accent stroke covers the whole pixel just outside its fill.
+    EXPECT_TRUE(near(before.at(uint32_t(capture.left - 1), uint32_t(capture.cy())), kAccent, 0))
+        << "CAPTURE's stroke is not on whole pixels";
     const auto view = find_view(before);
     ASSERT_TRUE(view) << "no waveform view found";
 
