@@ -8,11 +8,9 @@
 #include <cstring>
 #include <optional>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/dsp/peak_magnitude.hpp"
 #include "peak.hpp"
 #include "tamberlo/core/take.hpp"
 
@@ -41,7 +39,7 @@ std::uint64_t first_kept_frame(const Take& take, std::uint64_t begin, std::uint6
 
 // Peaks are the largest magnitude with NaN skipped, as peak_of finds them, kept as bits: with the sign
 // cleared a float's bits order as its magnitude does, and a NaN (anything above infinity's bits)
-// counts as 0. Signed, because SSE2 compares only signed integers.
+// counts as 0.
 constexpr std::int32_t kMagnitude = 0x7fffffff;
 constexpr std::int32_t kInfinityBits = 0x7f800000;
 
@@ -52,26 +50,7 @@ inline std::int32_t magnitude_bits(float x) noexcept {
 
 // The bits of the peak of `count` samples.
 std::int32_t peak_bits(const float* samples, std::size_t count) noexcept {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    // maxps(x, peak) keeps `peak` when x is NaN, which is the skip; four running maxima overlap.
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(kMagnitude));
-    __m128 a = _mm_setzero_ps(), b = a, c = a, d = a;
-    for (; i + 16 <= count; i += 16) {
-        a = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i), magnitude), a);
-        b = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i + 4), magnitude), b);
-        c = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i + 8), magnitude), c);
-        d = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i + 12), magnitude), d);
-    }
-    a = _mm_max_ps(_mm_max_ps(a, b), _mm_max_ps(c, d));
-    alignas(16) std::int32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), _mm_castps_si128(a));
-    std::int32_t peak = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-#else
-    std::int32_t peak = 0;
-#endif
-    for (; i < count; ++i) peak = std::max(peak, magnitude_bits(samples[i]));
-    return peak;
+    return std::bit_cast<std::int32_t>(lowmoss::dsp::peak_magnitude({samples, count}));
 }
 
 // The frames [start, start + frames) of the take that a slice renders, with `fade` frames faded at each end.

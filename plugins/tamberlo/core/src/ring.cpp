@@ -7,11 +7,9 @@
 #include <limits>
 #include <new>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 #include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/dsp/peak_magnitude.hpp"
 
 namespace tamberlo {
 
@@ -26,28 +24,6 @@ const char* const overwritten_text = "Capture was overwritten while copying. Try
 std::uint64_t pack_signature(const TransportState& state) noexcept {
     return (std::uint64_t{state.numerator} & 0xFFFFu) | ((std::uint64_t{state.denominator} & 0xFFFFu) << 16) |
            (std::uint64_t{state.playing ? 1u : 0u} << 32);
-}
-
-// The largest |x| of the samples, NaN ignored (0 for none). Several running maxima, so that the
-// loop is not one long dependency chain; with SSE four lanes at a time.
-float block_peak_of(const float* samples, std::uint64_t count) noexcept {
-    std::uint64_t i = 0;
-    float peak = 0.0f;
-#if defined(__SSE2__) || defined(_M_X64)
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    __m128 lanes = _mm_setzero_ps();
-    // maxps gives its second operand when either is NaN: the running maximum, never NaN, survives.
-    for (; i + 4 <= count; i += 4)
-        lanes = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(samples + i), magnitude), lanes);
-    alignas(16) float lane[4];
-    _mm_store_ps(lane, lanes);
-    peak = std::max(std::max(lane[0], lane[1]), std::max(lane[2], lane[3]));
-#endif
-    for (; i < count; ++i) {
-        const float x = std::fabs(samples[i]);
-        peak = x > peak ? x : peak;
-    }
-    return peak;
 }
 
 std::uint64_t first_visible(std::uint64_t count) noexcept {
@@ -225,7 +201,9 @@ void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
         if (at == ring.capacity_) at = 0;
         i += run;
     }
-    block_peak = std::max(block_peak, std::max(block_peak_of(left, frames), block_peak_of(right, frames)));
+    const auto n = static_cast<std::size_t>(frames);
+    block_peak = std::max(block_peak, std::max(lowmoss::dsp::peak_magnitude({left, n}),
+                                               lowmoss::dsp::peak_magnitude({right, n})));
     slot = at;
     position += frames;
     since_entry += frames;
