@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite: Release (with the window tests under Xvfb),
+# Checks the format, then builds and runs the whole test suite: Release (with the window tests under Xvfb),
 # ASan+UBSan on the unit tests, TSan on the concurrency tests, and a bounded fuzz run.
 # TAMBERLO_SKIP_DEPS=1 skips the package install (for a machine that has them already).
 set -uo pipefail
@@ -79,6 +79,16 @@ trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
 # Out-of-memory paths are tested on purpose (absurd ring sizes): let the sanitizer's allocator return null.
 export ASAN_OPTIONS="allocator_may_return_null=1:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+echo "=== format"
+if bash scripts/check-format.sh; then
+  passed=$((passed + 1))
+  summary+=("format: every C++ file follows .clang-format")
+else
+  failed=$((failed + 1))
+  summary+=("format: files deviate from .clang-format")
+  status=1
+fi
 
 step release
 step asan -LE 'window|fuzz'

@@ -19,8 +19,8 @@ std::string format_fixed(double value, int decimals) {
     if (decimals < 0) decimals = 0;
     // to_chars rounds the exact binary value correctly, ties to even; 330 digits hold any double.
     std::array<char, 400> text{};
-    auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value,
-                                      std::chars_format::fixed, decimals);
+    auto [end, error] =
+        std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
     if (error != std::errc{}) return {};
     return std::string(text.data(), end);
 }
@@ -37,7 +37,8 @@ std::string format_padded(std::uint64_t value, int width) {
     std::array<char, 24> digits{};
     auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
     std::string text(digits.data(), error == std::errc{} ? end : digits.data());
-    if (static_cast<int>(text.size()) < width) text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
+    if (static_cast<int>(text.size()) < width)
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), '0');
     return text;
 }
 

@@ -85,9 +85,8 @@ TEST(FormatFixed, TiesGoToEven) {
         const char* text;
     };
     const Case cases[] = {
-        {72.5, 0, "72"}, {73.5, 0, "74"},   {0.125, 2, "0.12"}, {0.375, 2, "0.38"},
-        {120.0, 0, "120"}, {-0.5, 0, "-0"}, {1.05, 1, "1.1"},   {90.0, 1, "90.0"},
-        {2.0, 3, "2.000"},
+        {72.5, 0, "72"}, {73.5, 0, "74"},  {0.125, 2, "0.12"}, {0.375, 2, "0.38"}, {120.0, 0, "120"},
+        {-0.5, 0, "-0"}, {1.05, 1, "1.1"}, {90.0, 1, "90.0"},  {2.0, 3, "2.000"},
     };
     for (const Case& c : cases) EXPECT_EQ(format_fixed(c.value, c.decimals), c.text) << c.value;
     EXPECT_EQ(format_fixed(std::numeric_limits<double>::infinity(), 1), "inf");

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <optional>
 
-
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/peak_magnitude.hpp"
 #include "peak.hpp"

@@ -7,7 +7,6 @@
 #include <limits>
 #include <new>
 
-
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/peak_magnitude.hpp"
 

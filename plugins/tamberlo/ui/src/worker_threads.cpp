@@ -46,7 +46,9 @@ struct Registry {
 // instance that is never freed would leak at every unload of the library.
 Registry registry_instance;
 
-Registry& registry() { return registry_instance; }
+Registry& registry() {
+    return registry_instance;
+}
 
 // The library's unload (and the process's exit) runs this before the code goes away: a worker
 // still writing a file gets a bounded time to finish.
