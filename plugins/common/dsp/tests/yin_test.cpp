@@ -96,6 +96,12 @@ TEST(YinDetector, HighFmaxStillSearchesFromLagTwo) {
         // Lag 4 (refined to about 3.9 by the normalisation's slope), not a multiple of the period.
         EXPECT_NEAR(estimate->frequency, 11025.0f, 0.03f * 11025.0f);
     }
+    // A period of 3 samples: the largest lag 4 leaves lags 2 and 3 only, too few; 5 searches 2, 3, 4.
+    const auto three = sine(14700.0, 44100.0, 512);
+    EXPECT_FALSE(yin.detect(three, 44100.0f, 44100.0f / 4.0f, kInf));
+    const auto found = yin.detect(three, 44100.0f, 44100.0f / 5.0f, kInf);
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(found->frequency, 14700.0f, 0.05f * 14700.0f);
 }
 
 TEST(YinDetector, NeedsAtLeastThreeLagsInRange) {
@@ -233,6 +239,16 @@ TEST(YinPickLag, FallbackAcceptsUpToExactly035) {
     EXPECT_FLOAT_EQ(accepted->clarity, 0.65f);
     curve.at(10, 0.36f);
     EXPECT_FALSE(detail::pick_lag(curve.d, 2, 18, 0.15f, 1000.0f));
+}
+
+TEST(YinPickLag, ValueEqualToTheThresholdIsNoDip) {
+    // Exactly 0.15 at lag 6 does not start the walk; the first value below it, at lag 12, does.
+    Curve curve(20, 0.8f);
+    curve.at(6, 0.15f).at(12, 0.1f);
+    const auto estimate = detail::pick_lag(curve.d, 2, 18, 0.15f, 1200.0f);
+    ASSERT_TRUE(estimate);
+    EXPECT_FLOAT_EQ(estimate->frequency, 100.0f);
+    EXPECT_FLOAT_EQ(estimate->clarity, 0.9f);
 }
 
 TEST(YinPickLag, FallbackTakesTheFirstOfEqualMinima) {
