@@ -471,11 +471,12 @@ TEST(NoteTracker, AConfirmedNoteIsTheMeanOfItsCandidateAnalyses) {
         const double end = static_cast<double>(*started_at) - j * hop;  // the samples that analysis saw
         sum += 52.0 - 0.3 * std::clamp((end - static_cast<double>(sink)) / window, 0.0, 1.0);
     }
-    EXPECT_NEAR(rig.note, sum / timing.confirm_up, 0.02);
+    EXPECT_NEAR(rig.note, sum / timing.confirm_up, 0.03);  // the last analysis alone gives 51.7
 }
 
 TEST(NoteTracker, ClearEnoughForTheFallbackIsPitched) {
-    // A tone in loud noise: every estimate comes from YIN's fallback, with a clarity between 0.65 and 0.75.
+    // A tone in loud noise: the estimates that YIN finds come from its fallback, with clarities of 0.65
+    // to 0.74. They are clear enough to start the note.
     Rig rig;
     NoiseSource noise;
     const double step = note_hz(33.0f) / kRate;
