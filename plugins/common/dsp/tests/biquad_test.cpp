@@ -4,8 +4,9 @@
 
 #include <cmath>
 #include <complex>
-#include <functional>
 #include <limits>
+
+#include "support/analogue_prototype.hpp"
 
 namespace lowmoss::dsp {
 namespace {
@@ -76,15 +77,12 @@ std::complex<double> response(const Biquad& s, double rate, double frequency) {
 }
 
 TEST(Biquad, ResponsesFollowTheirAnaloguePrototypes) {
-    // The analogue prototypes, with s the frequency over the design frequency after the tangent warping
-    // of the bilinear transform.
-    using Prototype = std::function<std::complex<double>(std::complex<double>)>;
-    const double rate = 48000.0, frequency = 1000.0, q = 0.8;
+    const double rate = 48000.0, q = 0.8;
     const double a = std::pow(10.0, 9.0 / 40.0);  // +9 dB
     struct Case {
         const char* what;
         Biquad section;
-        Prototype h;
+        test::Prototype h;
     };
     const Case cases[] = {
         {"low-pass", Biquad::lowpass(48000.0f, 1000.0f, 0.8f),
@@ -94,16 +92,9 @@ TEST(Biquad, ResponsesFollowTheirAnaloguePrototypes) {
         {"peaking", Biquad::peaking(48000.0f, 1000.0f, 0.8f, 9.0f),
          [&](auto s) { return (s * s + s * a / q + 1.0) / (s * s + s / (a * q) + 1.0); }},
     };
-    const double warped = std::tan(3.141592653589793 * frequency / rate);
     for (const Case& c : cases) {
-        // DC, an octave below the design frequency, at it, an octave above and near the Nyquist frequency.
-        for (const double f : {0.0, 500.0, 1000.0, 2000.0, 22000.0}) {
-            const std::complex<double> s(0.0, std::tan(3.141592653589793 * f / rate) / warped);
-            const std::complex<double> expected = c.h(s);
-            const std::complex<double> got = response(c.section, rate, f);
-            EXPECT_NEAR(std::abs(got - expected), 0.0, 1e-4 * std::max(1.0, std::abs(expected)))
-                << c.what << " at " << f << " Hz: " << got << " against " << expected;
-        }
+        test::expect_follows_prototype(
+            c.what, [&](double f) { return response(c.section, rate, f); }, c.h, rate, 1000.0);
     }
 }
 

@@ -254,19 +254,15 @@ float stepped(float& phase, float increment) {
     return phase;
 }
 
+// The naive saw 2 phase - 1 less the polyBLEP correction near the wrap, on the phase before its step.
 float blep_saw(float& phase, float dt) {
-    float correction = 0.0f;
-    if (phase < dt) {
-        const float x = phase / dt;
-        correction = 2.0f * x - x * x - 1.0f;
-    } else if (phase > 1.0f - dt) {
-        const float x = (phase - 1.0f) / dt;
-        correction = x * x + 2.0f * x + 1.0f;
-    }
-    const float out = 2.0f * phase - 1.0f - correction;
-    phase += dt;
-    if (phase >= 1.0f) phase -= 1.0f;
-    return out;
+    const float p = phase;
+    phase = p + dt >= 1.0f ? p + dt - 1.0f : p + dt;
+    const float naive = 2.0f * p - 1.0f;
+    if (p < dt) return naive - (2.0f * (p / dt) - (p / dt) * (p / dt) - 1.0f);
+    if (p > 1.0f - dt)
+        return naive - (((p - 1.0f) / dt) * ((p - 1.0f) / dt) + 2.0f * ((p - 1.0f) / dt) + 1.0f);
+    return naive;
 }
 
 // 4 s; `voice(i, t, note)` runs only for samples inside one of `spans`, and its value is returned with

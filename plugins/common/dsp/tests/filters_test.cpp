@@ -4,7 +4,8 @@
 
 #include <cmath>
 #include <complex>
-#include <functional>
+
+#include "support/analogue_prototype.hpp"
 
 namespace lowmoss::dsp {
 namespace {
@@ -91,18 +92,14 @@ std::complex<double> svf_response(const SvfCoefficients& c, double rate, double 
     return y / x;
 }
 
-// The analogue prototypes, with s the frequency over the cutoff after the tangent warping of the
-// bilinear transform.
-using Prototype = std::function<std::complex<double>(std::complex<double> s)>;
-
 TEST(Svf, ResponsesFollowTheirAnaloguePrototypes) {
-    const double rate = 48000.0, cutoff = 1000.0, q = 0.8;
+    const double rate = 48000.0, q = 0.8;
     const double a = std::pow(10.0, 9.0 / 40.0);  // +9 dB
     const double sq = std::sqrt(a);
     struct Case {
         const char* what;
         SvfCoefficients c;
-        Prototype h;
+        test::Prototype h;
     };
     const Case cases[] = {
         {"low-pass", svf_lowpass(48000.0f, 1000.0f, 0.8f),
@@ -116,16 +113,9 @@ TEST(Svf, ResponsesFollowTheirAnaloguePrototypes) {
         {"high shelf", svf_high_shelf(48000.0f, 1000.0f, 0.8f, 9.0f),
          [&](auto s) { return a * (a * s * s + sq / q * s + 1.0) / (s * s + sq / q * s + a); }},
     };
-    const double warped_cutoff = std::tan(3.141592653589793 * cutoff / rate);
     for (const Case& c : cases) {
-        // DC, an octave below the cutoff, the cutoff, an octave above and near the Nyquist frequency.
-        for (const double f : {0.0, 500.0, 1000.0, 2000.0, 22000.0}) {
-            const std::complex<double> s(0.0, std::tan(3.141592653589793 * f / rate) / warped_cutoff);
-            const std::complex<double> expected = c.h(s);
-            const std::complex<double> got = svf_response(c.c, rate, f);
-            EXPECT_NEAR(std::abs(got - expected), 0.0, 1e-4 * std::max(1.0, std::abs(expected)))
-                << c.what << " at " << f << " Hz: " << got << " against " << expected;
-        }
+        test::expect_follows_prototype(
+            c.what, [&](double f) { return svf_response(c.c, rate, f); }, c.h, rate, 1000.0);
     }
     // The figures that tell the designs apart: the shelf's cutoff at half its gain, the all-pass flat.
     EXPECT_NEAR(std::abs(svf_response(svf_high_shelf(48000.0f, 1000.0f, 0.8f, 9.0f), rate, 1000.0)), a, 1e-4);

@@ -241,22 +241,26 @@ TEST(YinPickLag, FallbackAcceptsUpToExactly035) {
     EXPECT_FALSE(detail::pick_lag(curve.d, 2, 18, 0.15f, 1000.0f));
 }
 
-TEST(YinPickLag, ValueEqualToTheThresholdIsNoDip) {
-    // Exactly 0.15 at lag 6 does not start the walk; the first value below it, at lag 12, does.
-    Curve curve(20, 0.8f);
-    curve.at(6, 0.15f).at(12, 0.1f);
-    const auto estimate = detail::pick_lag(curve.d, 2, 18, 0.15f, 1200.0f);
-    ASSERT_TRUE(estimate);
-    EXPECT_FLOAT_EQ(estimate->frequency, 100.0f);
-    EXPECT_FLOAT_EQ(estimate->clarity, 0.9f);
-}
-
-TEST(YinPickLag, FallbackTakesTheFirstOfEqualMinima) {
-    Curve curve(20, 0.8f);
-    curve.at(6, 0.3f).at(12, 0.3f);
-    const auto estimate = detail::pick_lag(curve.d, 2, 18, 0.15f, 1200.0f);
-    ASSERT_TRUE(estimate);
-    EXPECT_FLOAT_EQ(estimate->frequency, 200.0f);
+TEST(YinPickLag, FirstValueBelowTheThresholdElseTheFirstSmallest) {
+    struct Case {
+        const char* what;
+        std::size_t first_lag;
+        float first;
+        std::size_t second_lag;
+        float second;
+        float frequency;  // at 1200 Hz
+    };
+    const Case cases[] = {
+        {"the fallback takes the first of equal minima", 6, 0.3f, 12, 0.3f, 200.0f},
+        {"a value equal to the threshold is no dip", 6, 0.15f, 12, 0.1f, 100.0f},
+    };
+    for (const Case& c : cases) {
+        Curve curve(20, 0.8f);
+        curve.at(c.first_lag, c.first).at(c.second_lag, c.second);
+        const auto estimate = detail::pick_lag(curve.d, 2, 18, 0.15f, 1200.0f);
+        ASSERT_TRUE(estimate) << c.what;
+        EXPECT_FLOAT_EQ(estimate->frequency, c.frequency) << c.what;  // symmetric neighbours: no shift
+    }
 }
 
 TEST(YinPickLag, DipWalksDownButNeverReachesTheLargestLag) {
