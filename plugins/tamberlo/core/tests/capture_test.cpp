@@ -268,7 +268,8 @@ TEST(Capture, TempoChangesWithinOneMillionthOfABeatPerMinuteAreOnePoint) {
 
 TEST(Capture, ALocateOfMoreThanABeatWhilePlayingStartsANewRun) {
     // 10 s from beat 0 (to beat 20 at frame 480000), then on from beat 20 + jump for 6 s; the song
-    // position at the end is 32 + jump, so the take is the 4 bars from beat 16 to beat 32.
+    // position at the end is 32 + jump, so the take is the 4 bars from beat 16 to beat 32. A tenth of a
+    // beat is 2400 frames.
     struct Case {
         double jump;
         std::uint64_t start;  // frames
