@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <limits>
+
+#include "support/analogue_prototype.hpp"
 
 namespace lowmoss::dsp {
 namespace {
@@ -63,6 +66,36 @@ TEST(Biquad, PeakingBoostsItsCentre) {
         if (i > 24000) peak = std::fmax(peak, std::fabs(y));
     }
     EXPECT_NEAR(peak, 0.1f * std::pow(10.0f, 12.0f / 20.0f), 0.005f);
+}
+
+// The section's response at `frequency`, from its coefficients in double precision.
+std::complex<double> response(const Biquad& s, double rate, double frequency) {
+    const std::complex<double> z1 = std::polar(1.0, -2.0 * 3.141592653589793 * frequency / rate);
+    const std::complex<double> z2 = z1 * z1;
+    return (double{s.b0} + double{s.b1} * z1 + double{s.b2} * z2) /
+           (1.0 + double{s.a1} * z1 + double{s.a2} * z2);
+}
+
+TEST(Biquad, ResponsesFollowTheirAnaloguePrototypes) {
+    const double rate = 48000.0, q = 0.8;
+    const double a = std::pow(10.0, 9.0 / 40.0);  // +9 dB
+    struct Case {
+        const char* what;
+        Biquad section;
+        test::Prototype h;
+    };
+    const Case cases[] = {
+        {"low-pass", Biquad::lowpass(48000.0f, 1000.0f, 0.8f),
+         [&](auto s) { return 1.0 / (s * s + s / q + 1.0); }},
+        {"high-pass", Biquad::highpass(48000.0f, 1000.0f, 0.8f),
+         [&](auto s) { return s * s / (s * s + s / q + 1.0); }},
+        {"peaking", Biquad::peaking(48000.0f, 1000.0f, 0.8f, 9.0f),
+         [&](auto s) { return (s * s + s * a / q + 1.0) / (s * s + s / (a * q) + 1.0); }},
+    };
+    for (const Case& c : cases) {
+        test::expect_follows_prototype(
+            c.what, [&](double f) { return response(c.section, rate, f); }, c.h, rate, 1000.0);
+    }
 }
 
 TEST(Crossover, SectionsAreButterworthDesigns) {

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <vector>
+
+#include "lowmoss/dsp/biquad.hpp"
 
 namespace lowmoss::dsp {
 namespace {
@@ -234,6 +237,118 @@ TEST(FadeGate, FadesFiveMillisecondsAtBothEnds) {
     EXPECT_EQ(fade_gate(std::nanf(""), 0.0f, 1.0f), 0.0f);
     // A span shorter than both fades never reaches full gain.
     EXPECT_LT(fade_gate(0.002f, 0.0f, 0.004f), 0.5f);
+}
+
+// ---- clips rebuilt from their recipes -------------------------------------------------------------
+
+constexpr float kRecipeRate = 44100.0f;
+constexpr float kRecipeTwoPi = 6.2831855f;
+
+float recipe_frequency(float note) {
+    return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f);
+}
+
+float stepped(float& phase, float increment) {
+    phase += increment;
+    phase -= std::trunc(phase);
+    return phase;
+}
+
+// The naive saw 2 phase - 1 less the polyBLEP correction near the wrap, on the phase before its step.
+float blep_saw(float& phase, float dt) {
+    const float p = phase;
+    phase = p + dt >= 1.0f ? p + dt - 1.0f : p + dt;
+    const float naive = 2.0f * p - 1.0f;
+    if (p < dt) return naive - (2.0f * (p / dt) - (p / dt) * (p / dt) - 1.0f);
+    if (p > 1.0f - dt)
+        return naive - (((p - 1.0f) / dt) * ((p - 1.0f) / dt) + 2.0f * ((p - 1.0f) / dt) + 1.0f);
+    return naive;
+}
+
+// 4 s; `voice(i, t, note)` runs only for samples inside one of `spans`, and its value is returned with
+// `gate(t, span)` applied.
+template <typename Voice, typename Gate>
+std::vector<float> from_recipe(std::initializer_list<NoteSpan> spans, Voice voice, Gate gate) {
+    std::vector<float> out(176400, 0.0f);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const float t = static_cast<float>(i) / kRecipeRate;
+        for (const NoteSpan& span : spans) {
+            if (span.start <= t && t < span.end) {
+                out[i] = voice(i, t, span.note) * gate(t, span);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+float own_fade(float t, const NoteSpan& span) {
+    return fade_gate(t, span.start, span.end);
+}
+
+void expect_rebuilt(const TestClip& clip, const std::vector<float>& rebuilt) {
+    ASSERT_EQ(clip.samples.size(), rebuilt.size()) << clip.name;
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < rebuilt.size(); ++i) {
+        if (!(std::fabs(clip.samples[i] - rebuilt[i]) <= 1e-5f) && differing++ == 0) {
+            ADD_FAILURE() << clip.name << " first differs at sample " << i << ": " << clip.samples[i]
+                          << " against " << rebuilt[i];
+        }
+    }
+    EXPECT_EQ(differing, 0u) << clip.name;
+}
+
+TEST_F(ClipBank, LayeredFollowsItsRecipe) {
+    const float f = 43.65353f;
+    float p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
+    std::uint32_t state = 0x9E3779B9u;
+    const auto voice = [&](std::size_t, float t, float) {
+        const float a = stepped(p1, f / kRecipeRate);
+        const float b = stepped(p2, 2.0f * f / kRecipeRate);
+        const float c = stepped(p3, 3.0f * f / kRecipeRate);
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        const float noise = 2.0f * (static_cast<float>(state) * 0x1p-32f) - 1.0f;
+        const float lfo = std::sin(12.566371f * t);
+        const float fm =
+            std::tanh(2.0f * std::sin(kRecipeTwoPi * b + (2.0f + 2.0f * lfo) * std::sin(kRecipeTwoPi * c)));
+        return 0.35f * fm + 0.3f * std::sin(kRecipeTwoPi * a) + 0.05f * noise;
+    };
+    expect_rebuilt(clip(6), from_recipe({{0.1f, 3.9f, 29.0f}}, voice, own_fade));
+}
+
+TEST_F(ClipBank, FormantFollowsItsRecipe) {
+    const float dt = 41.20344f / kRecipeRate;
+    float sine = 0.0f, saw = 0.0f;
+    Biquad s1, s2;  // all zero until the first design
+    const auto voice = [&](std::size_t i, float t, float) {
+        if (i % 32 == 0) {
+            const float m = 0.5f + 0.5f * std::sin(9.424778f * t);
+            s1.set_coefficients(Biquad::peaking(kRecipeRate, 300.0f + 500.0f * m, 4.0f, 18.0f));
+            s2.set_coefficients(Biquad::peaking(kRecipeRate, 900.0f + 900.0f * m, 4.0f, 18.0f));
+        }
+        const float ps = stepped(sine, dt);
+        const float x = 0.05f * blep_saw(saw, dt);
+        return 0.4f * s2.process(s1.process(x)) + 0.06f * std::sin(kRecipeTwoPi * ps);
+    };
+    expect_rebuilt(clip(4), from_recipe({{0.1f, 3.9f, 28.0f}}, voice, own_fade));
+}
+
+TEST_F(ClipBank, ReeseRestartsItsSawsOnTheNewNote) {
+    float up = 0.0f, down = 0.0f, up_dt = 0.0f, down_dt = 0.0f, started_for = -1.0f;
+    Biquad s1 = Biquad::lowpass(kRecipeRate, 900.0f, 0.7f);
+    Biquad s2 = s1;
+    const auto voice = [&](std::size_t, float, float note) {
+        if (note != started_for) {
+            up = down = 0.0f;
+            up_dt = recipe_frequency(note) * 1.0034717f / kRecipeRate;
+            down_dt = recipe_frequency(note) * 0.99654025f / kRecipeRate;
+            started_for = note;
+        }
+        return s2.process(s1.process(0.3f * (blep_saw(up, up_dt) + blep_saw(down, down_dt))));
+    };
+    // One fade over both notes: none at the change.
+    const auto gate = [](float t, const NoteSpan&) { return fade_gate(t, 0.1f, 3.9f); };
+    expect_rebuilt(clip(3), from_recipe({{0.1f, 2.0f, 33.0f}, {2.0f, 3.9f, 38.0f}}, voice, gate));
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
+
+#include "support/analogue_prototype.hpp"
 
 namespace lowmoss::dsp {
 namespace {
@@ -69,6 +72,54 @@ TEST(Svf, CutoffAndQAreClamped) {
     EXPECT_TRUE(same(svf_allpass(48000.0f, 100.0f, 0.0f), svf_allpass(48000.0f, 100.0f, 0.001f)));
     EXPECT_TRUE(same(svf_allpass(48000.0f, 100.0f, std::nanf("")), svf_allpass(48000.0f, 100.0f, 0.001f)));
     EXPECT_TRUE(std::isnan(svf_lowpass(48000.0f, std::nanf(""), 0.7f).a1));
+}
+
+// The steady-state response of the state-variable step at `frequency`, run in double precision on a
+// complex tone until the transient has died away.
+std::complex<double> svf_response(const SvfCoefficients& c, double rate, double frequency) {
+    using C = std::complex<double>;
+    const double w = 2.0 * 3.141592653589793 * frequency / rate;
+    C ic1 = 0.0, ic2 = 0.0, x = 1.0, y = 0.0;
+    for (int n = 0; n < 20000; ++n) {
+        x = std::polar(1.0, w * n);
+        const C v3 = x - ic2;
+        const C v1 = double{c.a1} * ic1 + double{c.a2} * v3;
+        const C v2 = ic2 + double{c.a2} * ic1 + double{c.a3} * v3;
+        ic1 = 2.0 * v1 - ic1;
+        ic2 = 2.0 * v2 - ic2;
+        y = double{c.m0} * x + double{c.m1} * v1 + double{c.m2} * v2;
+    }
+    return y / x;
+}
+
+TEST(Svf, ResponsesFollowTheirAnaloguePrototypes) {
+    const double rate = 48000.0, q = 0.8;
+    const double a = std::pow(10.0, 9.0 / 40.0);  // +9 dB
+    const double sq = std::sqrt(a);
+    struct Case {
+        const char* what;
+        SvfCoefficients c;
+        test::Prototype h;
+    };
+    const Case cases[] = {
+        {"low-pass", svf_lowpass(48000.0f, 1000.0f, 0.8f),
+         [&](auto s) { return 1.0 / (s * s + s / q + 1.0); }},
+        {"high-pass", svf_highpass(48000.0f, 1000.0f, 0.8f),
+         [&](auto s) { return s * s / (s * s + s / q + 1.0); }},
+        {"all-pass", svf_allpass(48000.0f, 1000.0f, 0.8f),
+         [&](auto s) { return (s * s - s / q + 1.0) / (s * s + s / q + 1.0); }},
+        {"bell", svf_bell(48000.0f, 1000.0f, 0.8f, 9.0f),
+         [&](auto s) { return (s * s + s * a / q + 1.0) / (s * s + s / (a * q) + 1.0); }},
+        {"high shelf", svf_high_shelf(48000.0f, 1000.0f, 0.8f, 9.0f),
+         [&](auto s) { return a * (a * s * s + sq / q * s + 1.0) / (s * s + sq / q * s + a); }},
+    };
+    for (const Case& c : cases) {
+        test::expect_follows_prototype(
+            c.what, [&](double f) { return svf_response(c.c, rate, f); }, c.h, rate, 1000.0);
+    }
+    // The figures that tell the designs apart: the shelf's cutoff at half its gain, the all-pass flat.
+    EXPECT_NEAR(std::abs(svf_response(svf_high_shelf(48000.0f, 1000.0f, 0.8f, 9.0f), rate, 1000.0)), a, 1e-4);
+    EXPECT_NEAR(std::abs(svf_response(svf_allpass(48000.0f, 1000.0f, 0.8f), rate, 1000.0)), 1.0, 1e-4);
 }
 
 TEST(KWeighting, MatchesTheTabulatedCoefficientsAt48k) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -246,7 +247,8 @@ TEST(NoteTracker, MidiLastNotePriority) {
         for (std::uint64_t i = 0; i < samples; ++i) {
             const std::uint64_t before = rig.starts;
             rig.feed(0.0f);
-            if (rig.starts != before) started.push_back(rig.note);
+            // Every start counts, also a second one within the same sample.
+            for (std::uint64_t k = before; k < rig.starts; ++k) started.push_back(rig.note);
         }
     };
     rig.tracker.note_on(40);
@@ -366,6 +368,125 @@ TEST(NoteTracker, ProcessNeverAllocates) {
         EXPECT_EQ(scope.allocations(), 0u) << static_cast<int>(source);
         EXPECT_GE(rig.starts, 1u);
     }
+}
+
+// Uniform noise in [-level, level) from xorshift32.
+struct NoiseSource {
+    std::uint32_t state = 7;
+    float next(float level) {
+        state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+        return level * (static_cast<float>(state) * 4.656613e-10f - 1.0f);
+    }
+};
+
+TEST(NoteTracker, BendsMoveThreeTenthsOfTheWayPerAnalysis) {
+    Rig rig({.bends = true});
+    rig.sine(40.0f, 0.6f);
+    std::vector<float> moves;  // the note cell after each analysis that moved it
+    for (int hop = 0; hop < 80; ++hop) {
+        const float before = rig.note;
+        rig.sine(40.5f, 0.005f);
+        if (rig.note != before) moves.push_back(rig.note);
+    }
+    const float settled = rig.note;
+    ASSERT_NEAR(settled, 40.5f, 0.01f);
+    // Once the window holds only the new pitch, each analysis leaves 70 % of the distance.
+    int checked = 0;
+    for (std::size_t k = 0; k + 1 < moves.size(); ++k) {
+        const float distance = settled - moves[k];
+        if (distance > 0.1f || distance < 0.02f) continue;
+        EXPECT_NEAR((settled - moves[k + 1]) / distance, 0.7f, 0.02f) << "move " << k;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+}
+
+// The ratios of consecutive confidence values while `feed` runs for `samples` samples.
+template <typename Feed>
+std::vector<float> confidence_ratios(Rig& rig, std::size_t samples, Feed feed) {
+    std::vector<float> ratios;
+    float last = rig.tracker.confidence();
+    for (std::size_t i = 0; i < samples; ++i) {
+        feed();
+        const float now = rig.tracker.confidence();
+        if (now != last) ratios.push_back(now / last);
+        last = now;
+    }
+    return ratios;
+}
+
+TEST(NoteTracker, ConfidenceDecaysByItsFactors) {
+    {
+        // Unpitched sound after a note: 0.985 per unclear analysis.
+        Rig rig;
+        rig.sine(40.0f, 0.6f);
+        NoiseSource noise;
+        const auto ratios = confidence_ratios(rig, 12000, [&] { rig.feed(noise.next(0.5f)); });
+        ASSERT_GE(ratios.size(), 20u);
+        for (const float r : ratios) EXPECT_NEAR(r, 0.985f, 1e-6f);
+        EXPECT_TRUE(rig.tracker.active());
+    }
+    {
+        // A candidate for a new note: 0.85 per analysis until it is confirmed (back to 1).
+        Rig rig;
+        rig.sine(40.0f, 0.6f);
+        const std::uint64_t starts = rig.starts;
+        const auto ratios = confidence_ratios(rig, 4800, [&] { rig.sine(45.0f, 1.0f / kRate); });
+        ASSERT_GE(ratios.size(), 9u);
+        EXPECT_EQ(rig.starts, starts + 1);
+        for (std::size_t k = 0; k + 1 < ratios.size(); ++k) EXPECT_NEAR(ratios[k], 0.85f, 1e-6f) << k;
+    }
+    {
+        // Silence: the quiet analyses before the miss limit take 0.85 each, then the note ends.
+        Rig rig;
+        rig.sine(40.0f, 0.6f);
+        const auto ratios = confidence_ratios(rig, 12000, [&] { rig.feed(0.0f); });
+        EXPECT_FALSE(rig.tracker.active());
+        ASSERT_GE(ratios.size(), 3u);
+        for (std::size_t k = ratios.size() - 3; k < ratios.size(); ++k)
+            EXPECT_NEAR(ratios[k], 0.85f, 1e-6f) << k;
+        EXPECT_NE(ratios[ratios.size() - 4], 0.85f);  // the miss limit is 4: three decays, then the end
+    }
+}
+
+TEST(NoteTracker, AConfirmedNoteIsTheMeanOfItsCandidateAnalyses) {
+    // An octave rise, confirmed by 40 analyses (200 ms), whose pitch sinks by 0.3 semitones 100 ms in.
+    // Each analysis sees its window's mix of the two pitches; the note started is their mean, not the
+    // last of them.
+    Rig rig;
+    rig.sine(40.0f, 0.6f);
+    const std::uint64_t before = rig.starts;
+    const std::size_t sink = 4800;  // samples after the rise
+    std::optional<std::size_t> started_at;
+    for (std::size_t i = 0; i < 28800 && !started_at; ++i) {
+        rig.sine(i < sink ? 52.0f : 51.7f, 1.0f / kRate);
+        if (rig.starts != before) started_at = i + 1;
+    }
+    ASSERT_TRUE(started_at.has_value());
+    const TrackerTiming& timing = rig.tracker.timing();
+    const double window = static_cast<double>(rig.tracker.latency());
+    const double hop = static_cast<double>(timing.hop * timing.decimation);
+    double sum = 0.0;
+    for (std::uint32_t j = 0; j < timing.confirm_up; ++j) {
+        const double end = static_cast<double>(*started_at) - j * hop;  // the samples that analysis saw
+        sum += 52.0 - 0.3 * std::clamp((end - static_cast<double>(sink)) / window, 0.0, 1.0);
+    }
+    EXPECT_NEAR(rig.note, sum / timing.confirm_up, 0.03);  // the last analysis alone gives 51.7
+}
+
+TEST(NoteTracker, ClearEnoughForTheFallbackIsPitched) {
+    // A tone in loud noise: the estimates that YIN finds come from its fallback, with clarities of 0.65
+    // to 0.74. They are clear enough to start the note.
+    Rig rig;
+    NoiseSource noise;
+    const double step = note_hz(33.0f) / kRate;
+    for (int i = 0; i < 24000; ++i) {
+        rig.feed(0.3f * static_cast<float>(std::sin(6.283185307179586 * rig.phase)) + noise.next(1.6f));
+        rig.phase += step;
+        rig.phase -= std::floor(rig.phase);
+    }
+    EXPECT_GE(rig.starts, 1u);
+    EXPECT_NEAR(rig.note, 33.0f, 2.0f);
 }
 
 TEST(DelayedTracker, DelayLineCoversTheLatency) {

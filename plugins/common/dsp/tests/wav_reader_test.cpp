@@ -244,10 +244,13 @@ TEST(DecodeWav, ChunkWalk) {
     EXPECT_EQ(later->channels, 2);
     EXPECT_EQ(later->sample_rate, 22050u);
     EXPECT_EQ(later->root_note, 0x34);  // the low byte of the unity note
-    // A short "smpl" chunk is skipped.
+    // A "smpl" chunk of 15 bytes is skipped; 16 bytes are enough to hold the unity note.
     const auto short_smpl = decode_wav(riff({fmt(1, 1, 8000, 16), chunk("smpl", Bytes(15, 9)), data16}));
     ASSERT_TRUE(short_smpl.ok());
     EXPECT_FALSE(short_smpl->root_note.has_value());
+    const auto least_smpl = decode_wav(riff({fmt(1, 1, 8000, 16), chunk("smpl", Bytes(16, 9)), data16}));
+    ASSERT_TRUE(least_smpl.ok());
+    EXPECT_EQ(least_smpl->root_note, 9);
 }
 
 TEST(DecodeWav, ClmFrameSize) {

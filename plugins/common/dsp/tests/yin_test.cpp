@@ -96,6 +96,12 @@ TEST(YinDetector, HighFmaxStillSearchesFromLagTwo) {
         // Lag 4 (refined to about 3.9 by the normalisation's slope), not a multiple of the period.
         EXPECT_NEAR(estimate->frequency, 11025.0f, 0.03f * 11025.0f);
     }
+    // A period of 3 samples: the largest lag 4 leaves lags 2 and 3 only, too few; 5 searches 2, 3, 4.
+    const auto three = sine(14700.0, 44100.0, 512);
+    EXPECT_FALSE(yin.detect(three, 44100.0f, 44100.0f / 4.0f, kInf));
+    const auto found = yin.detect(three, 44100.0f, 44100.0f / 5.0f, kInf);
+    ASSERT_TRUE(found);
+    EXPECT_NEAR(found->frequency, 14700.0f, 0.05f * 14700.0f);
 }
 
 TEST(YinDetector, NeedsAtLeastThreeLagsInRange) {
@@ -235,12 +241,26 @@ TEST(YinPickLag, FallbackAcceptsUpToExactly035) {
     EXPECT_FALSE(detail::pick_lag(curve.d, 2, 18, 0.15f, 1000.0f));
 }
 
-TEST(YinPickLag, FallbackTakesTheFirstOfEqualMinima) {
-    Curve curve(20, 0.8f);
-    curve.at(6, 0.3f).at(12, 0.3f);
-    const auto estimate = detail::pick_lag(curve.d, 2, 18, 0.15f, 1200.0f);
-    ASSERT_TRUE(estimate);
-    EXPECT_FLOAT_EQ(estimate->frequency, 200.0f);
+TEST(YinPickLag, FirstValueBelowTheThresholdElseTheFirstSmallest) {
+    struct Case {
+        const char* what;
+        std::size_t first_lag;
+        float first;
+        std::size_t second_lag;
+        float second;
+        float frequency;  // at 1200 Hz
+    };
+    const Case cases[] = {
+        {"the fallback takes the first of equal minima", 6, 0.3f, 12, 0.3f, 200.0f},
+        {"a value equal to the threshold is no dip", 6, 0.15f, 12, 0.1f, 100.0f},
+    };
+    for (const Case& c : cases) {
+        Curve curve(20, 0.8f);
+        curve.at(c.first_lag, c.first).at(c.second_lag, c.second);
+        const auto estimate = detail::pick_lag(curve.d, 2, 18, 0.15f, 1200.0f);
+        ASSERT_TRUE(estimate) << c.what;
+        EXPECT_FLOAT_EQ(estimate->frequency, c.frequency) << c.what;  // symmetric neighbours: no shift
+    }
 }
 
 TEST(YinPickLag, DipWalksDownButNeverReachesTheLargestLag) {

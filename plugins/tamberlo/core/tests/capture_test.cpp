@@ -226,5 +226,75 @@ TEST(Capture, TempoChangeInsideTheTakeAddsAPoint) {
     EXPECT_NEAR(two.beat_to_frame(6.0), 4 * kBeatFrames + 2 * 19200.0, 1e-6);
 }
 
+TEST(Capture, AStartBeforeTheFirstFrameFailsEvenWhenItRoundsToIt) {
+    // One stopped second (48000 frames); one bar at a tempo that puts the start 0.3 frames before the
+    // first frame, exactly on it, or 0.3 frames after it.
+    struct Case {
+        double start;
+        bool ok;
+    };
+    for (const Case c : {Case{-0.3, false}, Case{0.0, true}, Case{0.3, true}}) {
+        SCOPED_TRACE(c.start);
+        RingFeed feed;
+        const double tempo = 4.0 * 60.0 * 48000.0 / (48000.0 - c.start);
+        feed.stop(1.0, 0.0, tempo);
+        auto result = capture(feed.ring(), 1);
+        if (!c.ok) {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.message(), "Not enough audio recorded yet. Play the section first.");
+            continue;
+        }
+        ASSERT_TRUE(result.ok()) << result.message();
+        EXPECT_EQ(result.value().frame_count(), 48000u);
+    }
+}
+
+TEST(Capture, TempoChangesWithinOneMillionthOfABeatPerMinuteAreOnePoint) {
+    struct Case {
+        double change;
+        std::size_t points;
+    };
+    for (const Case c : {Case{0.9e-6, 1}, Case{1.1e-6, 2}}) {
+        SCOPED_TRACE(c.change);
+        RingFeed feed;
+        feed.play(8.0, 0.0, 120.0);
+        feed.play(6.0, 16.0, 120.0 + c.change);  // beats 16 to 28: end bar 28, start bar 12
+        auto result = capture(feed.ring(), 4);
+        ASSERT_TRUE(result.ok()) << result.message();
+        EXPECT_EQ(result.value().tempo_map.size(), c.points);
+        EXPECT_EQ(result.value().tempo_map[0].bpm, 120.0);
+    }
+}
+
+TEST(Capture, ALocateOfMoreThanABeatWhilePlayingStartsANewRun) {
+    // 10 s from beat 0 (to beat 20 at frame 480000), then on from beat 20 + jump for 6 s; the song
+    // position at the end is 32 + jump, so the take is the 4 bars from beat 16 to beat 32. A tenth of a
+    // beat is 2400 frames.
+    struct Case {
+        double jump;
+        std::uint64_t start;  // frames
+        std::uint64_t end;
+    };
+    const Case cases[] = {
+        // Within a beat of its course the transport is one run: beat 16 lies before the jump.
+        {0.9, 16 * 24000, 480000 + 111 * 2400},
+        // Further off, only the newest run counts: it reaches back from its first entry at beat 21.1.
+        {1.1, 480000 - 51 * 2400, 480000 + 109 * 2400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jump);
+        RingFeed feed;
+        feed.play(10.0, 0.0, 120.0);
+        feed.play(6.0, 20.0 + c.jump, 120.0);
+        auto result = capture(feed.ring(), 4);
+        ASSERT_TRUE(result.ok()) << result.message();
+        const Take& take = result.value();
+        EXPECT_TRUE(take.bar_aligned);
+        ASSERT_EQ(take.frame_count(), c.end - c.start);
+        EXPECT_TRUE(take.samples == written_range(feed, c.start, c.end))
+            << "samples differ from what was written";
+    }
+}
+
 }  // namespace
 }  // namespace tamberlo

@@ -68,6 +68,27 @@ TEST(Onsets, FindsAttacksAndRespectsGapAndSensitivity) {
     EXPECT_TRUE(detect_onsets(step, 44100.0f, 50.0f).empty());
 }
 
+TEST(Onsets, ThresholdFallsLinearlyWithSensitivity) {
+    // A tone of exactly 8 periods per window whose level doubles on a scan position, so that one window
+    // lies wholly before the step and the next wholly after it: the rise is 20 log10(2) = 6.02 dB. The
+    // threshold 14 - 0.11 x sensitivity passes 6.02 dB between sensitivities 72 (6.08 dB) and 73 (5.97).
+    const OnsetTiming timing = onset_timing(44100.0f);
+    const std::size_t step = timing.window + 156 * timing.hop;  // the window after it ends on a scan
+    const double frequency = 8.0 * 44100.0 / static_cast<double>(timing.window);
+    std::vector<float> m(44100);
+    for (std::size_t k = 0; k < m.size(); ++k) {
+        const double phase = 2.0 * 3.141592653589793 * frequency * (double(k) - double(step)) / 44100.0;
+        m[k] = static_cast<float>((k < step ? 0.25 : 0.5) * std::sin(phase));
+    }
+    struct Case {
+        float sensitivity;
+        std::size_t onsets;
+    };
+    for (const Case c : {Case{0.0f, 0}, Case{72.0f, 0}, Case{73.0f, 1}, Case{100.0f, 1}}) {
+        EXPECT_EQ(detect_onsets(m, 44100.0f, c.sensitivity).size(), c.onsets) << c.sensitivity;
+    }
+}
+
 TEST(Onsets, RepeatedAttacksAreAtLeastAGapApart) {
     std::vector<std::size_t> starts;
     for (std::size_t s = 5000; s < 80000; s += 4410) starts.push_back(s);  // every 100 ms

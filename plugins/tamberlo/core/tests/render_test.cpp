@@ -43,6 +43,8 @@ TEST(RenderSlice, TrimKeepsOneMillisecondOfPreRoll) {
         {"loud at 100: starts 56 frames in", 100, 0.0f, 1000 - 56},
         {"never loud: untrimmed", 1000, 0.0f, 1000},
         {"exactly 0.001 is not loud", 1000, 0.001f, 1000},
+        {"exactly 0.001 ahead of a loud frame is not loud", 100, 0.001f, 1000 - 56},
+        {"the next float above 0.001 is loud", 100, std::nextafter(0.001f, 1.0f), 1000},
         {"a NaN channel is ignored", 1000, kNaN, 1000},
     };
     for (const Case& c : cases) {

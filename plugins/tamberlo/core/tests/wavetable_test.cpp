@@ -83,22 +83,29 @@ TEST(Wavetable, CrossingTrackerStopsWhenItWouldFindTheSameCrossingAgain) {
 }
 
 TEST(Wavetable, CycleOffThePeriodIsSkippedAndTrackingGoesOn) {
-    // 30 crossings 300 samples apart, except one interval of 450, late enough to stay out of the pitch
-    // detector's window.
-    std::vector<double> at = {10.5};
-    for (int j = 0; j < 29; ++j) at.push_back(at.back() + (j == 24 ? 450.0 : 300.0));
-    std::vector<float> m(static_cast<std::size_t>(at.back()) + 50, 0.0f);
-    std::size_t c = 0;
-    for (std::size_t k = 0; k < m.size(); ++k) {
-        const double x = static_cast<double>(k);
-        while (c + 1 < at.size() && x >= at[c + 1]) ++c;
-        const double span = c + 1 < at.size() ? at[c + 1] - at[c] : 300.0;
-        m[k] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * (x - at[c]) / span));
+    // 30 crossings 300 samples apart, except one interval, late enough to stay out of the pitch
+    // detector's window. An interval within 25 % of the period is a cycle, one 25 % off or more is not.
+    struct Case {
+        double odd_interval;
+        std::size_t frames;  // of 29 intervals
+    };
+    for (const Case c : {Case{450.0, 28}, Case{378.0, 28}, Case{372.0, 29}}) {
+        SCOPED_TRACE(c.odd_interval);
+        std::vector<double> at = {10.5};
+        for (int j = 0; j < 29; ++j) at.push_back(at.back() + (j == 24 ? c.odd_interval : 300.0));
+        std::vector<float> m(static_cast<std::size_t>(at.back()) + 50, 0.0f);
+        std::size_t cycle = 0;
+        for (std::size_t k = 0; k < m.size(); ++k) {
+            const double x = static_cast<double>(k);
+            while (cycle + 1 < at.size() && x >= at[cycle + 1]) ++cycle;
+            const double span = cycle + 1 < at.size() ? at[cycle + 1] - at[cycle] : 300.0;
+            m[k] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * (x - at[cycle]) / span));
+        }
+        EXPECT_EQ(track_crossings(m, 300.0).size(), 30u);
+        const auto table = extract_wavetable(m, 48000.0f);
+        ASSERT_TRUE(table.has_value());
+        EXPECT_EQ(table->size(), c.frames * kWavetableFrameSize);
     }
-    EXPECT_EQ(track_crossings(m, 300.0).size(), 30u);
-    const auto table = extract_wavetable(m, 48000.0f);
-    ASSERT_TRUE(table.has_value());
-    EXPECT_EQ(table->size(), 28 * kWavetableFrameSize);  // 29 intervals, one of them no cycle
 }
 
 }  // namespace
