@@ -315,5 +315,28 @@ TEST_F(Shell, ReactivationHandsThePlayingPreviewBackForFreeingOutsideTheLock) {
     EXPECT_EQ(shell.writer().position, 0u);
 }
 
+TEST_F(Shell, AStateReloadKeepsTheRingAndTheWriterAndHandsThePreviewBack) {
+    queue_preview(std::vector<float>(100, 0.5f));
+    TestBlock block(2, 4, 0.0f);
+    run(block, playing);
+    const PreviewBuffer* playing_buffer = shell.voice().current;
+    ASSERT_NE(playing_buffer, nullptr);
+    const std::shared_ptr<Ring> ring = shell.capture_ring();
+    const std::uint64_t position = shell.writer().position;
+    shell.params()->settings.modify([](Settings& s) { s.bars = 3; });
+
+    auto prepared = shell.prepare_reload();
+    EXPECT_EQ(prepared.ring, nullptr) << "a state load makes no ring";
+    EXPECT_EQ(shell.params()->settings.copy().bars, 4u) << "sanitized before the commit";
+    shell.commit(prepared);
+    EXPECT_EQ(shell.capture_ring(), ring);
+    EXPECT_EQ(shell.shared()->ring(), ring);
+    EXPECT_EQ(prepared.replaced_slot_ring, nullptr);
+    EXPECT_EQ(shell.writer().position, position);
+    EXPECT_EQ(ring->written(), position);
+    EXPECT_EQ(prepared.released.get(), playing_buffer);
+    EXPECT_EQ(shell.voice().current, nullptr);
+}
+
 }  // namespace
 }  // namespace tamberlo
