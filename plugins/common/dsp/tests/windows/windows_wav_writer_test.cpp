@@ -41,6 +41,14 @@ bool is_link(const fs::path& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
+bool can_open_for_writing(const fs::path& path) {
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    ::CloseHandle(file);
+    return true;
+}
+
 // Every entry below `dir`: "new" for the file as written, "link" for a symbolic link, "dir" for a folder,
 // and any other file as its contents.
 std::map<std::wstring, std::string> listing(const fs::path& dir, const Bytes& written) {
@@ -96,8 +104,9 @@ TEST_F(WindowsWavWriter, OutcomesByWhatTheTargetIs) {
         {"an existing file is replaced", old_file, std::nullopt, {{L"loop.wav", "new"}}},
         {"a read-only file stays as it was",
          [&](const fs::path& dir) {
-             return old_file(dir) &&
-                    ::SetFileAttributesW((dir / L"loop.wav").c_str(), FILE_ATTRIBUTE_READONLY);
+             const fs::path file = dir / L"loop.wav";
+             return old_file(dir) && ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_READONLY) &&
+                    !can_open_for_writing(file);  // Wine run by root lets everyone write
          },
          ERROR_ACCESS_DENIED,
          {{L"loop.wav", "old"}}},
@@ -107,7 +116,8 @@ TEST_F(WindowsWavWriter, OutcomesByWhatTheTargetIs) {
              write_text(dir / L"elsewhere" / L"real.wav", "old");
              return ::CreateSymbolicLinkW((dir / L"loop.wav").c_str(),
                                           (dir / L"elsewhere" / L"real.wav").c_str(),
-                                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+                                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0 &&
+                    is_link(dir / L"loop.wav");  // Wine 8 answers success and makes nothing
          },
          std::nullopt,
          {{L"elsewhere", "dir"}, {L"elsewhere/real.wav", "new"}, {L"loop.wav", "link"}}},
