@@ -104,7 +104,8 @@ endfunction()
 
 # lowmoss_fuzzers(LIBS <targets>...): one libFuzzer executable per fuzz/*_fuzz.cpp, each
 # registered as a bounded ctest run (label "fuzz") over the seed corpus in fuzz/corpus/<name>.
-set(TAMBERLO_FUZZ_SECONDS 30 CACHE STRING "Seconds each fuzzer runs under ctest")
+# CI runs the targets side by side, a minute each: long enough to get well past the seed inputs.
+set(TAMBERLO_FUZZ_SECONDS 60 CACHE STRING "Seconds each fuzzer runs under ctest")
 function(lowmoss_fuzzers)
   if(NOT TAMBERLO_FUZZ)
     return()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the format, then builds and runs the whole test suite: Release (with the window tests under Xvfb),
-# ASan+UBSan on the unit tests, TSan on the concurrency tests, and a bounded fuzz run.
+# ASan+UBSan on the unit tests, TSan on the concurrency tests, and every fuzz target for a minute
+# (side by side; any sanitizer report fails the run).
 # TAMBERLO_SKIP_DEPS=1 skips the package install (for a machine that has them already).
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -92,6 +93,8 @@ fi
 
 step release
 step asan -LE 'window|fuzz'
+# The editor is built here too, for its workers and jobs; the window tests stay out (Mesa is not
+# built with ThreadSanitizer).
 step tsan -L concurrency
 # The Windows x86-64 DLL, cross-built with MinGW-w64; its tests and the host harness run under Wine.
 echo "=== windows: build and tests"

@@ -101,8 +101,8 @@ void LoadState(benchmark::State& state) {
 }
 BENCHMARK(LoadState);
 
-// A load while active includes the re-activation: a new 72-second ring at 48 kHz, allocated and
-// cleared on the loading thread.
+// A load while active also sanitizes the settings and stops the preview under the plug-in lock; the
+// ring and its recording stay, so there is nothing to allocate.
 void LoadStateWhileActive(benchmark::State& state) {
     Instance instance;
     Buffer buffer{.bytes = instance.save()};
@@ -113,7 +113,7 @@ void LoadStateWhileActive(benchmark::State& state) {
     }
     instance.p->deactivate(instance.p);
 }
-BENCHMARK(LoadStateWhileActive)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadStateWhileActive);
 
 // The baseline: the same bytes written into and read back from the same streams, nothing parsed.
 void StreamCopy(benchmark::State& state) {

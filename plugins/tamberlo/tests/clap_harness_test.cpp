@@ -1,6 +1,7 @@
 // Loads the built Tamberlo.clap and drives it through the CLAP ABI only, the way a host does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -119,13 +120,24 @@ TEST_F(ClapHarness, OutOfOrderCallsAreRefused) {
     AudioBuffers buffers(2, 64, false);
     InputEvents events;
     const clap_process process = buffers.process(64, nullptr, events.clap(), nullptr);
-    EXPECT_EQ(plugin->process(process), CLAP_PROCESS_ERROR);  // not active
+    // A block the plug-in cannot process yet still reaches the output: a host that ignores the error
+    // status plays the input, never whatever the output buffers held.
+    const auto expect_passed = [&](const char* when) {
+        for (uint32_t c = 0; c < 2; ++c) {
+            fill_input(buffers, float(c) + 0.25f);
+            std::fill(buffers.output(c).begin(), buffers.output(c).end(),
+                      std::numeric_limits<float>::quiet_NaN());
+        }
+        EXPECT_EQ(plugin->process(process), CLAP_PROCESS_ERROR) << when;
+        for (uint32_t c = 0; c < 2; ++c) EXPECT_EQ(buffers.output(c), buffers.input(c)) << when;
+    };
+    expect_passed("not active");
     EXPECT_FALSE(plugin->start_processing());
     EXPECT_FALSE(plugin->activate(0.0, 1, 64));
     EXPECT_FALSE(plugin->activate(std::numeric_limits<double>::quiet_NaN(), 1, 64));
     ASSERT_TRUE(plugin->activate(48000.0, 1, 64));
-    EXPECT_FALSE(plugin->activate(48000.0, 1, 64));           // already active
-    EXPECT_EQ(plugin->process(process), CLAP_PROCESS_ERROR);  // not processing
+    EXPECT_FALSE(plugin->activate(48000.0, 1, 64));  // already active
+    expect_passed("not processing");
     ASSERT_TRUE(plugin->start_processing());
     EXPECT_FALSE(plugin->start_processing());
     EXPECT_EQ(plugin->process(process), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);

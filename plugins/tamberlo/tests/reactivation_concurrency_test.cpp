@@ -1,6 +1,6 @@
-// A re-activation (as after a state load) on the main thread while the audio thread keeps processing:
-// blocks pass unchanged throughout, the editor's slot always holds a usable ring, previews change hands
-// between the threads, and nothing races.
+// The re-activation after a state load on the main thread while the audio thread keeps processing:
+// blocks pass unchanged throughout, the editor's slot keeps its ring, previews change hands between the
+// threads, and nothing races.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -64,14 +64,15 @@ TEST(ReactivationConcurrency, BlocksPassWhileTheMainThreadReactivates) {
     // The main thread re-activates and, like the editor, reads the slot in between.
     // Previews of silence keep the output bit-identical while the voice changes hands.
     PreviewQueues& queues = *tamberlo->shell().shared()->preview_queues;
+    const std::shared_ptr<Ring> first_ring = tamberlo->shell().shared()->ring();
+    ASSERT_NE(first_ring, nullptr);
     for (int i = 0; i < 40; ++i) {
         queues.play(std::make_unique<PreviewBuffer>(std::vector<float>(size_t(300 + 97 * i), 0.0f)));
         if (i % 3 == 0) std::this_thread::yield();
         ASSERT_TRUE(object->reactivate());
         queues.drain_returned();
         const std::shared_ptr<Ring> ring = tamberlo->shell().shared()->ring();
-        ASSERT_NE(ring, nullptr);
-        EXPECT_EQ(ring->capacity(), 8000u * 72u);
+        ASSERT_EQ(ring, first_ring) << "a state load keeps the ring";
         (void)ring->copy_range(0, 0);
         (void)ring->transport_history();
     }

@@ -119,6 +119,13 @@ class Shell : public ::testing::Test {
     void queue_preview(std::vector<float> samples) {
         shell.shared()->preview_queues->play(std::make_unique<PreviewBuffer>(std::move(samples)));
     }
+    // A preview queued and playing after one block; the buffer that plays.
+    const PreviewBuffer* play_a_preview() {
+        queue_preview(std::vector<float>(100, 0.5f));
+        TestBlock block(2, 4, 0.0f);
+        run(block, playing);
+        return shell.voice().current;
+    }
     std::vector<float> recorded(uint64_t start, uint64_t end) {
         auto copy = shell.capture_ring()->copy_range(start, end);
         EXPECT_TRUE(copy.ok());
@@ -295,10 +302,7 @@ TEST_F(Shell, ResetDropsThePlayingPreviewOnly) {
 }
 
 TEST_F(Shell, ReactivationHandsThePlayingPreviewBackForFreeingOutsideTheLock) {
-    queue_preview(std::vector<float>(100, 0.5f));
-    TestBlock block(2, 4, 0.0f);
-    run(block, playing);
-    const PreviewBuffer* playing_buffer = shell.voice().current;
+    const PreviewBuffer* playing_buffer = play_a_preview();
     ASSERT_NE(playing_buffer, nullptr);
     const std::shared_ptr<Ring> old_ring = shell.capture_ring();
 
@@ -313,6 +317,26 @@ TEST_F(Shell, ReactivationHandsThePlayingPreviewBackForFreeingOutsideTheLock) {
     EXPECT_EQ(prepared.value().released.get(), playing_buffer);
     EXPECT_EQ(shell.voice().current, nullptr);
     EXPECT_EQ(shell.writer().position, 0u);
+}
+
+TEST_F(Shell, AStateReloadKeepsTheRingAndTheWriterAndHandsThePreviewBack) {
+    const PreviewBuffer* playing_buffer = play_a_preview();
+    ASSERT_NE(playing_buffer, nullptr);
+    const std::shared_ptr<Ring> ring = shell.capture_ring();
+    const std::uint64_t position = shell.writer().position;
+    shell.params()->settings.modify([](Settings& s) { s.bars = 3; });
+
+    auto prepared = shell.prepare_reload();
+    EXPECT_EQ(prepared.ring, nullptr) << "a state load makes no ring";
+    EXPECT_EQ(shell.params()->settings.copy().bars, 4u) << "sanitized before the commit";
+    shell.commit(prepared);
+    EXPECT_EQ(shell.capture_ring(), ring);
+    EXPECT_EQ(shell.shared()->ring(), ring);
+    EXPECT_EQ(prepared.replaced_slot_ring, nullptr);
+    EXPECT_EQ(shell.writer().position, position);
+    EXPECT_EQ(ring->written(), position);
+    EXPECT_EQ(prepared.released.get(), playing_buffer);
+    EXPECT_EQ(shell.voice().current, nullptr);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ TEST_F(StateHarness, FailedLoadsKeepTheState) {
     EXPECT_FALSE(state(*plugin)->save(plugin->get(), refusing.clap()));
 }
 
-TEST_F(StateHarness, LoadWhileProcessingReactivates) {
+TEST_F(StateHarness, LoadWhileProcessingIsSanitizedAtOnce) {
     auto plugin = make_plugin();
     ASSERT_NE(plugin, nullptr);
     ASSERT_TRUE(plugin->activate(44100.0, 16, 256));
@@ -108,7 +108,7 @@ TEST_F(StateHarness, LoadWhileProcessingReactivates) {
     const clap_process block = buffers.process(256, nullptr, nullptr, nullptr);
     ASSERT_EQ(plugin->process(block), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
 
-    // bars 3 is out of range: the re-activation sanitizes it to 4 at once.
+    // bars 3 is out of range: the load sanitizes it to 4 at once.
     std::string text(kChangedText);
     text.replace(text.find(R"(\"bars\":16)"), 12, R"(\"bars\":3,)");
     text.erase(text.find(R"(,\"mode\")"), 1);

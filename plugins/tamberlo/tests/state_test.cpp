@@ -13,6 +13,7 @@
 #include "lowmoss/clap/host/streams.hpp"
 #include "lowmoss/json/writer.hpp"
 #include "state_texts.hpp"
+#include "tamberlo/core/take.hpp"
 #include "tamberlo/plugin/clap_plugin.hpp"
 
 namespace tamberlo {
@@ -129,20 +130,29 @@ TEST_F(State, BrokenStreamsFailAndChangeNothing) {
     struct Case {
         const char* what;
         std::vector<std::uint8_t> bytes;
+        const char* logged;  // the reason, after "Loading the state failed: "
     };
     const Case cases[] = {
-        {"0 bytes", {}},
-        {"5 bytes", {0x3d, 1, 0, 0, 0}},
-        {"length 100, 60 bytes", container(100, std::string(60, '{'))},
-        {"length 2^64-1", container(UINT64_MAX, good)},
-        {"invalid JSON", container(R"({"params":{"bypass":{"bool":false}},"fields":{)")},
-        {"no params", container(R"({"version":"0.4.0","fields":{"editor":"{\"size\":[1,1]}"}})")},
-        {"no fields", container(R"({"version":"0.4.0","params":{"bypass":{"bool":false}}})")},
-        {"trailing text", container(good + "x")},
+        {"0 bytes", {}, "the state stream ended early"},
+        {"5 bytes", {0x3d, 1, 0, 0, 0}, "the state stream ended early"},
+        {"length 100, 60 bytes", container(100, std::string(60, '{')), "the state stream ended early"},
+        {"length 2^64-1", container(UINT64_MAX, good), "the state is larger than any this plug-in writes"},
+        {"invalid JSON", container(R"({"params":{"bypass":{"bool":false}},"fields":{)"),
+         "expected a member name at line 1, column 47"},
+        {"no params", container(R"({"version":"0.4.0","fields":{"editor":"{\"size\":[1,1]}"}})"),
+         "the state has no \"params\""},
+        {"no fields", container(R"({"version":"0.4.0","params":{"bypass":{"bool":false}}})"),
+         "the state has no \"fields\""},
+        {"trailing text", container(good + "x"), "expected the end of the text at line 1, column 318"},
     };
     for (const Case& c : cases) {
+        const std::size_t logged_before = host_.log_entries().size();
         EXPECT_FALSE(load(*plugin_, c.bytes)) << c.what;
         EXPECT_EQ(save(*plugin_), before) << c.what;
+        const auto log = host_.log_entries();
+        ASSERT_EQ(log.size(), logged_before + 1) << c.what;
+        EXPECT_EQ(log.back().severity, CLAP_LOG_ERROR) << c.what;
+        EXPECT_EQ(log.back().message, std::string("Loading the state failed: ") + c.logged) << c.what;
     }
 
     // A stream that fails half-way through the text.
@@ -150,6 +160,15 @@ TEST_F(State, BrokenStreamsFailAndChangeNothing) {
     failing.fail_at(100);
     EXPECT_FALSE(state_of(*plugin_).load(plugin_->clap(), failing.clap()));
     EXPECT_EQ(save(*plugin_), before);
+    EXPECT_EQ(host_.log_entries().back().message,
+              "Loading the state failed: the state stream failed to read");
+
+    // A save into a stream that gives up says why too.
+    OutputStream refusing;
+    refusing.fail_after(100);
+    EXPECT_FALSE(state_of(*plugin_).save(plugin_->clap(), refusing.clap()));
+    EXPECT_EQ(host_.log_entries().back().message,
+              "Saving the state failed: the state stream failed to write");
 }
 
 TEST_F(State, EachFieldAppliesOnItsOwn) {
@@ -218,35 +237,81 @@ TEST_F(State, LoadBeforeActivationSetsValuesOnly) {
     p->deactivate(p);
 }
 
-TEST_F(State, LoadWhileActiveSanitizesAndStartsANewRing) {
+// Hosts load states while the song plays (undo, presets, A/B compare): what was played before the load
+// stays recorded, and the next capture cuts it. The state takes effect at once.
+TEST_F(State, LoadWhilePlayingKeepsTheRecordingForTheNextCapture) {
     const clap_plugin* p = plugin_->clap();
-    ASSERT_TRUE(p->activate(p, 48000.0, 32, 512));
+    constexpr double kRate = 8000.0;  // at 120 BPM in 4/4 a bar is 16000 frames
+    constexpr std::uint32_t kBlock = 500;
+    ASSERT_TRUE(p->activate(p, kRate, 1, kBlock));
     ASSERT_TRUE(p->start_processing(p));
-    AudioBuffers buffers(2, 512, true);
-    const clap_process block = buffers.process(512, nullptr, nullptr, nullptr);
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(p->process(p, &block), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
+    AudioBuffers buffers(2, kBlock, true);
+    std::vector<float> played;  // the left input of every frame so far
+    const auto play = [&](int blocks) {
+        for (int b = 0; b < blocks; ++b) {
+            const std::uint64_t first = played.size();
+            for (std::uint32_t i = 0; i < kBlock; ++i) {
+                const float v = float((first + i) % 997) / 997.0f - 0.5f;
+                buffers.input(0)[i] = v;
+                buffers.input(1)[i] = -v;
+                played.push_back(v);
+            }
+            const double seconds = double(first) / kRate;
+            const clap_event_transport transport = lowmoss::clap::host::make_transport(
+                CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_IS_PLAYING,
+                120.0, seconds * 2.0, seconds);
+            const clap_process block = buffers.process(kBlock, &transport, nullptr, nullptr);
+            ASSERT_EQ(p->process(p, &block), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
+        }
+    };
+    play(104);  // 52000 frames: three whole bars and a quarter of the fourth
+    PreviewQueues& queues = *plugin_->shell().shared()->preview_queues;
+    queues.play(std::make_unique<PreviewBuffer>(std::vector<float>(2 * 40000, 0.0f)));
+    play(1);
+    ASSERT_NE(plugin_->shell().voice().current, nullptr);
     const std::shared_ptr<Ring> recorded = plugin_->shell().capture_ring();
     ASSERT_NE(recorded, nullptr);
-    EXPECT_EQ(recorded->written(), 2048u);
+    const std::uint64_t written = recorded->written();
+    const std::vector<TransportEntry> history = recorded->transport_history();
+    ASSERT_EQ(written, played.size());
+    ASSERT_FALSE(history.empty());
 
     ASSERT_TRUE(
-        load(*plugin_, container(state_with(R"({"bars":3,"declick":-5})", R"({"size":[1200,800]})", false))));
+        load(*plugin_, container(state_with(R"({"bars":2,"declick":-5})", R"({"size":[1200,800]})", false))));
+    // Sanitized at once; the preview stops; the ring, its frames and its history stay, in both places.
     const Settings loaded = params().settings.copy();
-    EXPECT_EQ(loaded.bars, 4u);
+    EXPECT_EQ(loaded.bars, 2u);
     EXPECT_EQ(loaded.declick, 0.0f);
-    const std::shared_ptr<Ring> fresh = plugin_->shell().capture_ring();
-    ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, recorded);
-    EXPECT_EQ(fresh->written(), 0u);
-    EXPECT_TRUE(fresh->transport_history().empty());
-    EXPECT_EQ(plugin_->shell().shared()->ring(), fresh);
     EXPECT_FALSE(params().bypass.value());
+    EXPECT_EQ(plugin_->shell().voice().current, nullptr);
+    EXPECT_EQ(plugin_->shell().capture_ring(), recorded);
+    EXPECT_EQ(plugin_->shell().shared()->ring(), recorded);
+    EXPECT_EQ(recorded->written(), written);
+    EXPECT_EQ(recorded->transport_history(), history);
 
-    // Processing goes on into the new ring.
-    ASSERT_EQ(p->process(p, &block), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
-    EXPECT_EQ(fresh->written(), 512u);
+    // CAPTURE right after the load: the last two whole bars, all of them played before it.
+    auto take = capture(*plugin_->shell().shared()->ring(), loaded.bars);
+    ASSERT_TRUE(take.ok()) << take.message();
+    EXPECT_TRUE(take->bar_aligned);
+    ASSERT_EQ(take->frame_count(), 32000u);
+    for (std::uint64_t i = 0; i < take->frame_count(); ++i) {
+        const float expected = played[16000 + i];
+        if (take->samples[2 * i] != expected || take->samples[2 * i + 1] != -expected) {
+            ADD_FAILURE() << "frame " << 16000 + i << " of the recording is not in the take";
+            break;
+        }
+    }
+
+    // Recording goes on in the same ring, with no gap.
+    play(1);
+    EXPECT_EQ(recorded->written(), written + kBlock);
     p->stop_processing(p);
     p->deactivate(p);
+
+    // Nor does a load while deactivated drop the recording: the next activation does.
+    ASSERT_TRUE(load(*plugin_, container(state_with(R"({"bars":8})"))));
+    EXPECT_EQ(plugin_->shell().capture_ring(), recorded);
+    EXPECT_EQ(recorded->written(), written + kBlock);
 }
 
 }  // namespace

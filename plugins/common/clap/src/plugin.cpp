@@ -60,8 +60,7 @@ bool Plugin::init_plugin() {
     return true;
 }
 
-bool Plugin::run_activation(const PortConfiguration& ports, const BufferConfig& buffers, bool then_reset) {
-    auto prepared = prepare_activation(ports, buffers);
+bool Plugin::run_activation(Result<std::unique_ptr<Activation>> prepared, bool then_reset) {
     if (!prepared.ok()) {
         host_.write_log(CLAP_LOG_ERROR, prepared.message().c_str());
         return false;
@@ -81,7 +80,7 @@ bool Plugin::activate_plugin(double sample_rate, uint32_t min_frames, uint32_t m
     if (!initialized_ || is_active()) return false;
     if (!std::isfinite(sample_rate) || !(sample_rate > 0.0)) return false;
     const BufferConfig buffers{sample_rate, min_frames, max_frames, render_mode_};
-    if (!run_activation(port_configuration(), buffers, false)) return false;
+    if (!run_activation(prepare_activation(port_configuration(), buffers), false)) return false;
     buffers_ = buffers;
     sample_rate_.store(dsp::narrow_to_float(sample_rate), std::memory_order_relaxed);
     active_.store(true, std::memory_order_release);
@@ -90,7 +89,7 @@ bool Plugin::activate_plugin(double sample_rate, uint32_t min_frames, uint32_t m
 
 bool Plugin::reactivate() {
     if (!buffers_.has_value()) return true;
-    return run_activation(port_configuration(), *buffers_, true);
+    return run_activation(prepare_reactivation(port_configuration(), *buffers_), true);
 }
 
 void Plugin::deactivate_plugin() {

@@ -8,13 +8,22 @@ bool save_plugin_state(const Plugin& plugin, const PersistedFields& fields, cons
     if (descriptor != nullptr && descriptor->version != nullptr) contents.version = descriptor->version;
     for (const auto& param : plugin.params()) contents.bool_params.emplace_back(param->key(), param->value());
     contents.fields = fields;
-    return write_state(&stream, contents).ok();
+    const auto written = write_state(&stream, contents);
+    if (!written.ok()) {
+        // Logged like a failed activation: the host's answer is only false.
+        plugin.host().write_log(CLAP_LOG_ERROR, ("Saving the state failed: " + written.message()).c_str());
+        return false;
+    }
+    return true;
 }
 
 bool load_plugin_state(Plugin& plugin, const clap_istream& stream,
                        const std::function<void(const PersistedFields&)>& restore_fields) {
     auto contents = read_state(&stream);
-    if (!contents) return false;
+    if (!contents) {
+        plugin.host().write_log(CLAP_LOG_ERROR, ("Loading the state failed: " + contents.message()).c_str());
+        return false;
+    }
     for (const auto& [id, value] : contents->bool_params) {
         for (const auto& param : plugin.params()) {
             if (param->key() == id) param->set(value);

@@ -76,10 +76,11 @@ void Plugin::apply_param_events(const clap_input_events* events) noexcept {
 }
 
 clap_process_status Plugin::process_plugin(const clap_process& process) noexcept {
+    // Even a block that comes too early passes: a host that ignores the error plays the input.
+    pass_through(process);
     if (!is_active() || !is_processing()) return CLAP_PROCESS_ERROR;
     // The parameter is read once per block, so an event anywhere in the block applies to all of it.
     apply_param_events(process.in_events);
-    pass_through(process);
     const std::optional<AudioBlock> block = main_block(process);
     if (!block.has_value()) return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
 

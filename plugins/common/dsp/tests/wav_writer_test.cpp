@@ -2,6 +2,7 @@
 #include <sndfile.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <bit>
@@ -11,7 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -347,20 +351,160 @@ TEST_F(WavFileTest, NewFileGetsTheUsualPermissions) {
     EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
-TEST_F(WavFileTest, MissingFolderGivesTheOsErrorAndCreatesNothing) {
-    const auto result = write_wav(dir_ / "gone" / "loop.wav", spec_of(fixtures().front()));
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.message(), os_text(ENOENT));
-    EXPECT_TRUE(entries().empty());
+// What a write leaves behind, case by case: its result and every entry of the test folder afterwards,
+// "new" for the written file, a link as "-> " and what it names, a folder as "dir", any other file
+// as its contents.
+using Listing = std::map<std::string, std::string>;
+
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
 }
 
-TEST_F(WavFileTest, FolderAsTargetFailsAndLeavesNothing) {
-    fs::create_directory(dir_ / "takes");
-    const auto result = write_wav(dir_ / "takes", spec_of(fixtures().front()));
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.message(), os_text(EISDIR));
-    EXPECT_THAT(entries(), ::testing::ElementsAre("takes"));
-    EXPECT_TRUE(fs::is_empty(dir_ / "takes"));
+// As root every file is writable, so a case that needs a file the writer may not open runs its write
+// in a child that has given root up.
+Result<void> write_unprivileged(const fs::path& path, const WavSpec& spec) {
+    if (::geteuid() != 0) return write_wav(path, spec);
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return make_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipe_ends[0]);
+        std::string message = "cannot give root up";
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            const auto written = write_wav(path, spec);
+            message = written.ok() ? "" : written.message();
+        }
+        (void)!::write(pipe_ends[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipe_ends[1]);
+    std::string message;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, size_t(n));
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (message.empty()) return {};
+    return make_error(message);
+}
+
+TEST_F(WavFileTest, OutcomesByWhatTheTargetIs) {
+    const Fixture f = fixtures().front();
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir)> setup;
+        const char* target;
+        std::optional<int> error;  // the errno whose text comes back; none: written
+        Listing after;
+        bool unprivileged = false;
+    };
+    const auto nothing = [](const fs::path&) {};
+    const auto old_file = [](const fs::path& dir) { write_text(dir / "loop.wav", "old"); };
+    const Case cases[] = {
+        {"a new file", nothing, "loop.wav", std::nullopt, {{"loop.wav", "new"}}},
+        {"an existing file is replaced", old_file, "loop.wav", std::nullopt, {{"loop.wav", "new"}}},
+        {"a read-only file stays as it was",
+         [&](const fs::path& dir) {
+             old_file(dir);
+             ASSERT_EQ(::chmod((dir / "loop.wav").c_str(), 0444), 0);
+             // The folder would let a rename through: only the file itself refuses to be written.
+             ASSERT_EQ(::chmod(dir.parent_path().c_str(), 0755), 0);
+             ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
+         },
+         "loop.wav",
+         EACCES,
+         {{"loop.wav", "old"}},
+         true},
+        {"a link is followed: the linked file is replaced, the link stays",
+         [](const fs::path& dir) {
+             fs::create_directory(dir / "elsewhere");
+             write_text(dir / "elsewhere" / "real.wav", "old");
+             fs::create_symlink("elsewhere/real.wav", dir / "loop.wav");
+         },
+         "loop.wav",
+         std::nullopt,
+         {{"elsewhere", "dir"}, {"elsewhere/real.wav", "new"}, {"loop.wav", "-> elsewhere/real.wav"}}},
+        {"a chain of links, absolute then relative",
+         [](const fs::path& dir) {
+             fs::create_directory(dir / "a");
+             fs::create_directory(dir / "b");
+             write_text(dir / "b" / "real.wav", "old");
+             fs::create_symlink("../b/real.wav", dir / "a" / "hop.wav");
+             fs::create_symlink(dir / "a" / "hop.wav", dir / "loop.wav");
+         },
+         "loop.wav",
+         std::nullopt,
+         {{"a", "dir"},
+          {"a/hop.wav", "-> ../b/real.wav"},
+          {"b", "dir"},
+          {"b/real.wav", "new"},
+          {"loop.wav", "-> (dir)/a/hop.wav"}}},
+        {"a link to a name not yet there creates the file it names",
+         [](const fs::path& dir) {
+             fs::create_directory(dir / "elsewhere");
+             fs::create_symlink("elsewhere/new.wav", dir / "loop.wav");
+         },
+         "loop.wav",
+         std::nullopt,
+         {{"elsewhere", "dir"}, {"elsewhere/new.wav", "new"}, {"loop.wav", "-> elsewhere/new.wav"}}},
+        {"links in a loop",
+         [](const fs::path& dir) {
+             fs::create_symlink("b.wav", dir / "loop.wav");
+             fs::create_symlink("loop.wav", dir / "b.wav");
+         },
+         "loop.wav",
+         ELOOP,
+         {{"b.wav", "-> loop.wav"}, {"loop.wav", "-> b.wav"}}},
+        {"a missing folder", nothing, "gone/loop.wav", ENOENT, {}},
+        {"a folder",
+         [](const fs::path& dir) { fs::create_directory(dir / "takes"); },
+         "takes",
+         EISDIR,
+         {{"takes", "dir"}}},
+        {"a link to a folder",
+         [](const fs::path& dir) {
+             fs::create_directory(dir / "takes");
+             fs::create_symlink("takes", dir / "loop.wav");
+         },
+         "loop.wav",
+         EISDIR,
+         {{"loop.wav", "-> takes"}, {"takes", "dir"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path dir = dir_ / "case";
+        fs::create_directory(dir);
+        c.setup(dir);
+        const fs::path target = dir / c.target;
+        const auto result =
+            c.unprivileged ? write_unprivileged(target, spec_of(f)) : write_wav(target, spec_of(f));
+        if (c.error) {
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(result.message(), os_text(*c.error));
+        } else {
+            EXPECT_TRUE(result.ok()) << result.message();
+        }
+
+        Listing listing;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            const std::string name = entry.path().lexically_relative(dir).generic_string();
+            if (entry.is_symlink()) {
+                std::string linked = fs::read_symlink(entry.path()).generic_string();
+                if (linked.rfind(dir.generic_string(), 0) == 0)
+                    linked.replace(0, dir.generic_string().size(), "(dir)");
+                listing[name] = "-> " + linked;
+            } else if (entry.is_directory()) {
+                listing[name] = "dir";
+            } else {
+                const Bytes contents = read_file(entry.path());
+                listing[name] =
+                    contents == f.expected ? "new" : std::string(contents.begin(), contents.end());
+            }
+        }
+        EXPECT_EQ(listing, c.after);  // nothing else, no temporary file left anywhere
+        ::chmod(dir.c_str(), 0700);
+        fs::remove_all(dir);
+    }
 }
 
 // A file-size limit makes the kernel refuse the write part-way, as a full disk would.

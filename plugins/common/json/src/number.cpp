@@ -94,7 +94,8 @@ float to_float(std::string_view number) noexcept {
     const std::string_view magnitude = negative ? number.substr(1) : number;
     if (auto integer = to_unsigned(magnitude)) {
         constexpr std::uint64_t most_negative = std::uint64_t{1} << 63;
-        if (!negative) return static_cast<float>(*integer);
+        // The integer -0 is the number zero; only a fraction or an exponent ("-0.0") keeps the sign.
+        if (!negative || *integer == 0) return static_cast<float>(*integer);
         if (*integer <= most_negative) return -static_cast<float>(*integer);
     }
     return nearest_float(to_double(number));

@@ -79,7 +79,9 @@ TEST(JsonNumber, NearestFloat) {
         {"75", 75.0f},
         {"0.1", 0.1f},
         {"-2.5", -2.5f},
-        {"-0", -0.0f},
+        {"-0", 0.0f},  // the integer zero has no sign
+        {"-0.0", -0.0f},
+        {"-0e0", -0.0f},
         {"1e39", inf_f},
         {"-1e39", -inf_f},
         {"1e400", inf_f},

@@ -1,5 +1,6 @@
 // Arbitrary samples (NaN and infinities included) through every analysis of a take: onsets, slice notes,
 // cut edits, rendering and wavetable extraction. Crashes, hangs and broken invariants are findings.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += 4;
     size -= 4;
     std::vector<float> mono(std::min<std::size_t>(size / 4, 1u << 16));
-    std::memcpy(mono.data(), data, mono.size() * 4);
+    // Fewer than four sample bytes leave no samples, and an empty vector's data() may be null.
+    if (!mono.empty()) std::memcpy(mono.data(), data, mono.size() * 4);
 
     const auto onsets = tamberlo::detect_onsets(mono, sample_rate, sensitivity);
     for (std::size_t i = 1; i < onsets.size(); ++i) check(onsets[i - 1] < onsets[i]);

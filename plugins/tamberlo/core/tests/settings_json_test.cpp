@@ -175,6 +175,11 @@ TEST(SettingsJson, AcceptedForms) {
         {R"({"sensitivity":0.1,"declick":-0})",
          [](Settings& s) {
              s.sensitivity = 0.1f;
+             s.declick = 0.0f;
+         }},
+        {R"({"sensitivity":-0,"declick":-0.0})",
+         [](Settings& s) {
+             s.sensitivity = 0.0f;
              s.declick = -0.0f;
          }},
         {R"({"sensitivity":9007199791611905})", [](Settings& s) { s.sensitivity = 9007200328482816.0f; }},

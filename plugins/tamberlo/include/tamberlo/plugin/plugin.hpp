@@ -23,7 +23,7 @@ class TamberloPlugin {
     // with no lock held; commit() swaps it in under the plug-in lock and leaves what it replaced here,
     // to be freed once the lock is released.
     struct Prepared {
-        std::shared_ptr<Ring> ring;                 // the new ring; after commit, the replaced one
+        std::shared_ptr<Ring> ring;  // the new ring (none: keep it); after commit, the replaced one
         std::shared_ptr<Ring> replaced_slot_ring;   // the editor slot's previous handle
         std::unique_ptr<PreviewBuffer> released;    // the preview that was playing
         std::unique_ptr<PreviewBuffer> unreturned;  // a finished preview that had not gone back yet
@@ -41,8 +41,14 @@ class TamberloPlugin {
     // [main-thread, no plug-in lock] Makes the 72-second ring for `sample_rate`, then sanitizes the
     // settings. An error (a size that cannot be represented, no memory) changes nothing.
     lowmoss::Result<Prepared> prepare(float sample_rate);
-    // [under the plug-in lock] New ring in, writer and voice back to the start, the editor's slot
-    // pointed at the new ring. Frees nothing: what it replaced stays in `prepared`.
+    // [main-thread, no plug-in lock] What a state load applies to an activated shell: the loaded
+    // settings sanitized at once, and no ring. Hosts load states while the song plays (undo, presets,
+    // A/B compare); the recording of those bars is what the musician came for, so it stays.
+    Prepared prepare_reload();
+    // [under the plug-in lock] The voice back to the start; with a new ring (an activation), also the
+    // ring in, the writer back to the start and the editor's slot pointed at it. Without one (a state
+    // load) the ring, its history and the writer go on as they were. Frees nothing: what it replaced
+    // stays in `prepared`.
     void commit(Prepared& prepared) noexcept;
 
     // [main-thread] Both steps at once; false (nothing changed) when the ring cannot be made. Only the

@@ -60,9 +60,9 @@ class Plugin {
     bool is_processing() const noexcept { return processing_.load(std::memory_order_acquire); }
 
     // [main-thread] The re-activation after a loaded state: if the plug-in has been activated before,
-    // prepares an activation with the current port and buffer configuration, then under the plug-in lock
-    // commits it and resets. False when the preparation failed (nothing changed then); true, doing
-    // nothing, when the plug-in was never activated.
+    // prepares it with prepare_reactivation (the current port and buffer configuration), then under
+    // the plug-in lock commits it and resets. False when the preparation failed (nothing changed then);
+    // true, doing nothing, when the plug-in was never activated.
     bool reactivate();
 
     // Applies the parameter-value events of a list (space, type and size checked; unknown ids ignored).
@@ -77,6 +77,13 @@ class Plugin {
     // activate and leaves the previous state as it was.
     virtual Result<std::unique_ptr<Activation>> prepare_activation(const PortConfiguration& ports,
                                                                    const BufferConfig& buffers) = 0;
+    // [main-thread, no lock held] What the re-activation after a loaded state commits. A load never
+    // changes the configuration, so a plug-in may keep what it has (its buffers, its recording) and
+    // prepare less than an activation; by default it is a whole new activation.
+    virtual Result<std::unique_ptr<Activation>> prepare_reactivation(const PortConfiguration& ports,
+                                                                     const BufferConfig& buffers) {
+        return prepare_activation(ports, buffers);
+    }
     // [under the plug-in lock] Swaps the prepared state in, leaving what it replaced in `prepared`.
     virtual void commit_activation(Activation& prepared) noexcept = 0;
     // [main-thread & active]
@@ -129,8 +136,8 @@ class Plugin {
     const void* get_extension_plugin(const char* id) noexcept;
     bool select_configuration(clap_id id) noexcept;
     BoolParam* find_param(clap_id id) const noexcept;
-    // Runs the prepare / commit / release sequence; `then_reset` resets under the same lock.
-    bool run_activation(const PortConfiguration& ports, const BufferConfig& buffers, bool then_reset);
+    // Runs the commit / release sequence after a preparation; `then_reset` resets under the same lock.
+    bool run_activation(Result<std::unique_ptr<Activation>> prepared, bool then_reset);
 
     static constexpr uint64_t kMagic = 0x6c6f776d6f737321ull;  // "lowmoss!"
     uint64_t magic_ = kMagic;

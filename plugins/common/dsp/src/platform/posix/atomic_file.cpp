@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <system_error>
 
 #include "atomic_file.hpp"
@@ -31,17 +32,60 @@ bool write_all(int fd, std::span<const std::uint8_t> bytes) {
     return true;
 }
 
+// The file that a plain open of `path` would write: symbolic links followed (a relative link from the
+// folder it lies in), so that the rename replaces the linked file and leaves the link a link. A name
+// that does not exist yet is the file to create.
+lowmoss::Result<std::filesystem::path> write_target(const std::filesystem::path& path) {
+    constexpr int kMaxLinks = 40;  // the kernel's own limit for one lookup
+    std::filesystem::path target = path;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat entry {};
+        if (::lstat(target.c_str(), &entry) != 0) {
+            if (errno == ENOENT) return target;
+            return os_error(errno);
+        }
+        if (!S_ISLNK(entry.st_mode)) return target;
+        std::string link(static_cast<std::size_t>(entry.st_size > 0 ? entry.st_size : 255) + 1, '\0');
+        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+        if (length < 0) return os_error(errno);
+        if (static_cast<std::size_t>(length) >= link.size())
+            return os_error(ENAMETOOLONG);  // changed under us
+        link.resize(static_cast<std::size_t>(length));
+        const std::filesystem::path next(link);
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return os_error(ELOOP);
+}
+
+// A file that a plain write could not open stays as it is and gives that error: the rename alone
+// would replace it whenever its folder is writable.
+lowmoss::Result<void> check_writable(const std::filesystem::path& target, const struct stat& existing) {
+    if (!S_ISREG(existing.st_mode)) return {};
+    const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0) return os_error(errno);
+    ::close(probe);
+    return {};
+}
+
 }  // namespace
 
 lowmoss::Result<void> write_file_atomically(const std::filesystem::path& path,
                                             std::span<const std::uint8_t> bytes) {
-    const std::filesystem::path name = path.filename();
+    auto resolved = write_target(path);
+    if (!resolved.ok()) return resolved.error();
+    const std::filesystem::path& target = resolved.value();
+    const std::filesystem::path name = target.filename();
     if (name.empty() || name == "." || name == "..") return os_error(EISDIR);
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists) {
+        if (auto writable = check_writable(target, existing); !writable.ok()) return writable;
+    }
 
     std::filesystem::path temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = temporary_sibling(path);
+        temp = temporary_sibling(target);
         // Exclusive create, like mkstemp, but with 0666 so the finished file gets the permissions (after
         // the umask) that a plain create would give it; mkstemp's 0600 would carry over to the result.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -56,8 +100,7 @@ lowmoss::Result<void> write_file_atomically(const std::filesystem::path& path,
     };
 
     // A replaced file keeps its permissions, as it would if its contents were overwritten in place.
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (exists && S_ISREG(existing.st_mode)) {
         (void)::fchmod(fd, existing.st_mode & 07777);  // best effort: the default mode is still sound
     }
 
@@ -67,7 +110,7 @@ lowmoss::Result<void> write_file_atomically(const std::filesystem::path& path,
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0 && errno != EINTR) return fail(errno);  // after EINTR the descriptor is gone anyway
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
+    if (::rename(temp.c_str(), target.c_str()) != 0) return fail(errno);
     return {};
 }
 

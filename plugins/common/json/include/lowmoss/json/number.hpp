@@ -20,7 +20,7 @@ double to_double(std::string_view number) noexcept;
 
 // The nearest 32-bit float, an infinity of its sign beyond the range. An integer within the 64-bit
 // range (0 to 2^64 - 1, or down to -2^63) is rounded once, directly; any other number by way of the
-// nearest 64-bit float. "-0" gives -0.0.
+// nearest 64-bit float. So "-0" gives +0.0, while "-0.0" and "-0e0" give -0.0.
 float to_float(std::string_view number) noexcept;
 
 // The nearest 32-bit float to a 64-bit one, overflowing to infinity as IEEE rounding does.
