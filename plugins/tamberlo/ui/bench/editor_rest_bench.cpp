@@ -1,0 +1,118 @@
+// What an open editor at rest costs the host: the plug-in's own per-frame step in a real window
+// (Xvfb with Mesa's software GL here), ticked by a 15 ms host timer for 10 s with no input, no
+// audio and no job. Printed as the process's CPU time (every thread, the renderer's included) per
+// second of wall time: 1 is one core kept busy.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "gui/editor_hookup.hpp"
+#include "lowmoss/clap/host/fake_host.hpp"
+#include "lowmoss/ui/editor.hpp"
+#include "lowmoss/ui/testing/window_host.hpp"
+#include "tamberlo/plugin/plugin.hpp"
+
+namespace {
+
+using namespace tamberlo;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kTick = std::chrono::milliseconds(15);
+constexpr auto kMeasured = std::chrono::seconds(10);
+
+// 16 bars of 4/4 at 120 BPM, 44.1 kHz: a 55 Hz tone with an attack on every beat.
+Take sixteen_bar_take() {
+    const float rate = 44100.0f;
+    const double bpm = 120.0;
+    const double beat_frames = 60.0 / bpm * rate;
+    const auto frames = static_cast<std::size_t>(beat_frames * 64.0);
+    std::vector<float> samples(frames * 2);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const double t = std::fmod(static_cast<double>(i), beat_frames) / rate;
+        const auto value =
+            static_cast<float>(0.6 * std::exp(-3.0 * t) * std::sin(2.0 * M_PI * 55.0 * i / rate));
+        samples[2 * i] = value;
+        samples[2 * i + 1] = value;
+    }
+    return Take::create(std::move(samples), rate, 16, 4, 4, {TempoPoint{0.0, 0.0, bpm}}, true);
+}
+
+double process_cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Ticks the open editor as a host's timer and fd loop would, until `until`.
+void run_host_loop(lowmoss::clap::Editor& editor, Clock::time_point until) {
+    for (Clock::time_point next = Clock::now(); next < until; next += kTick) {
+        std::this_thread::sleep_until(next);
+        pollfd fd{editor.input_fd(), POLLIN, 0};
+        if (fd.fd >= 0 && poll(&fd, 1, 0) > 0) editor.on_input();
+        editor.tick();
+    }
+}
+
+void editor_at_rest(benchmark::State& run, bool with_take) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        run.SkipWithError("no X display (run under Xvfb)");
+        return;
+    }
+    lowmoss::clap::host::FakeHost fake;
+    lowmoss::clap::Host host{fake.clap()};
+    std::unique_ptr<TamberloPlugin> shell = TamberloPlugin::create();
+    if (!shell->activate(lowmoss::clap::PortConfiguration{}, lowmoss::clap::BufferConfig{48000.0, 32, 512})) {
+        run.SkipWithError("activation failed");
+        return;
+    }
+    Settings settings;
+    settings.division = Division::SixteenthTriplet;
+    shell->params()->settings.replace(settings);
+    const EditorLinks links{shell->params(), shell->shared(), &host};
+    ui::EditorState state = ui::EditorState::create();
+    if (with_take) {
+        state.add_take(sixteen_bar_take(), settings);
+        if (state.takes.front().slices.size() != 384) run.SkipWithError("expected 384 slices");
+    }
+    auto editor = lowmoss::ui::make_imgui_editor(
+        shell->params()->editor_size, [&state](ImGuiContext& context) { setup_editor(context, state); },
+        [&](lowmoss::ui::Frame& frame) { update_editor(frame, state, links); });
+
+    lowmoss::ui::testing::ParentWindow parent(1040, 680);
+    if (!parent.ok() ||
+        !editor->open(lowmoss::clap::ParentWindow{CLAP_WINDOW_API_X11, parent.id()}, {1040, 680}, 1.0)) {
+        run.SkipWithError("cannot open the editor window");
+        return;
+    }
+    run_host_loop(*editor, Clock::now() + std::chrono::seconds(1));  // opened, drawn, settled
+
+    double share = 0.0;
+    for (auto _ : run) {
+        const Clock::time_point start = Clock::now();
+        const double cpu_start = process_cpu_seconds();
+        run_host_loop(*editor, start + kMeasured);
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        share = (process_cpu_seconds() - cpu_start) / wall;
+    }
+    run.counters["cpu_per_wall_second"] = share;
+    editor->close();
+}
+
+void BM_EditorAtRestNoTake(benchmark::State& run) {
+    editor_at_rest(run, false);
+}
+BENCHMARK(BM_EditorAtRestNoTake)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_EditorAtRest384Slices(benchmark::State& run) {
+    editor_at_rest(run, true);
+}
+BENCHMARK(BM_EditorAtRest384Slices)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
