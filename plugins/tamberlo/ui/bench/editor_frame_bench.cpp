@@ -1,6 +1,7 @@
 // CPU time of one editor frame (ImGui build and draw lists, no rasterizing) with a 16-bar take of
 // 384 slices shown, against an empty frame in the same run. The host's timer ticks every 15 ms.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cmath>
 #include <vector>
@@ -11,6 +12,13 @@
 namespace {
 
 using namespace tamberlo;
+
+// CPU seconds of the calling thread.
+double thread_cpu_seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 Take sixteen_bar_take() {
     const float rate = 44100.0f;
@@ -43,16 +51,17 @@ void run_frames(benchmark::State& run, bool with_take) {
         state.selected_slice = 17;
     }
     context.move_mouse({500.0f, 300.0f});  // over the waveform: its hover text is set every frame
+    const double start = thread_cpu_seconds();
     for (auto _ : run) {
         context.frame([&](lowmoss::ui::Ui& ui) {
             Settings working = settings;
             ui::draw_editor(ui, working, state, handles);
         });
     }
-    // CPU time per frame as a share of the 15 ms timer period.
-    run.counters["share_of_15ms"] =
-        benchmark::Counter(static_cast<double>(run.iterations()) * 0.015,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // CPU time per frame as a percentage of the 15 ms timer period (a plain number: shares below
+    // 0.01 would print with a milli prefix).
+    const double per_frame = (thread_cpu_seconds() - start) / static_cast<double>(run.iterations());
+    run.counters["percent_of_15ms"] = 100.0 * per_frame / 0.015;
 }
 
 void BM_EmptyFrame(benchmark::State& run) {

@@ -1,7 +1,7 @@
 // What an open editor at rest costs the host: the plug-in's own per-frame step in a real window
 // (Xvfb with Mesa's software GL here), ticked by a 15 ms host timer for 10 s with no input, no
-// audio and no job. Printed as the process's CPU time (every thread, the renderer's included) per
-// second of wall time: 1 is one core kept busy.
+// audio and no job. Printed as the process's CPU time (every thread, the renderer's included) as
+// a percentage of the wall time: 100 is one core kept busy.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -93,15 +93,15 @@ void editor_at_rest(benchmark::State& run, bool with_take) {
     }
     run_host_loop(*editor, Clock::now() + std::chrono::seconds(1));  // opened, drawn, settled
 
-    double share = 0.0;
+    double percent = 0.0;
     for (auto _ : run) {
         const Clock::time_point start = Clock::now();
         const double cpu_start = process_cpu_seconds();
         run_host_loop(*editor, start + kMeasured);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        share = (process_cpu_seconds() - cpu_start) / wall;
+        percent = 100.0 * (process_cpu_seconds() - cpu_start) / wall;
     }
-    run.counters["cpu_per_wall_second"] = share;
+    run.counters["percent_of_one_core"] = percent;
     editor->close();
 }
 
