@@ -3,10 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
-#include <cmath>
-#include <vector>
-
 #include "lowmoss/ui/testing/headless.hpp"
+#include "support/take_fixture.hpp"
 #include "tamberlo/ui/editor.hpp"
 
 namespace {
@@ -20,22 +18,6 @@ double thread_cpu_seconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-Take sixteen_bar_take() {
-    const float rate = 44100.0f;
-    const double bpm = 120.0;
-    const double beat_frames = 60.0 / bpm * rate;
-    const auto frames = static_cast<std::size_t>(beat_frames * 64.0);
-    std::vector<float> samples(frames * 2);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double t = std::fmod(static_cast<double>(i), beat_frames) / rate;
-        const auto value =
-            static_cast<float>(0.6 * std::exp(-3.0 * t) * std::sin(2.0 * M_PI * 55.0 * i / rate));
-        samples[2 * i] = value;
-        samples[2 * i + 1] = value;
-    }
-    return Take::create(std::move(samples), rate, 16, 4, 4, {TempoPoint{0.0, 0.0, bpm}}, true);
-}
-
 void run_frames(benchmark::State& run, bool with_take) {
     lowmoss::ui::testing::HeadlessContext context;
     Settings settings;
@@ -46,7 +28,7 @@ void run_frames(benchmark::State& run, bool with_take) {
     auto ring = Ring::create(48000.0f, 72.0f);
     if (ring.ok()) handles.capture_ring = *ring;
     if (with_take) {
-        state.add_take(sixteen_bar_take(), settings);
+        state.add_take(ui::testing::make_take(16, 120.0), settings);
         if (state.takes.front().slices.size() != 384) run.SkipWithError("expected 384 slices");
         state.selected_slice = 17;
     }

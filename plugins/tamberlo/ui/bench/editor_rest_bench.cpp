@@ -7,15 +7,14 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <thread>
-#include <vector>
 
 #include "gui/editor_hookup.hpp"
 #include "lowmoss/clap/host/fake_host.hpp"
 #include "lowmoss/ui/editor.hpp"
 #include "lowmoss/ui/testing/window_host.hpp"
+#include "support/take_fixture.hpp"
 #include "tamberlo/plugin/plugin.hpp"
 
 namespace {
@@ -25,23 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kTick = std::chrono::milliseconds(15);
 constexpr auto kMeasured = std::chrono::seconds(10);
-
-// 16 bars of 4/4 at 120 BPM, 44.1 kHz: a 55 Hz tone with an attack on every beat.
-Take sixteen_bar_take() {
-    const float rate = 44100.0f;
-    const double bpm = 120.0;
-    const double beat_frames = 60.0 / bpm * rate;
-    const auto frames = static_cast<std::size_t>(beat_frames * 64.0);
-    std::vector<float> samples(frames * 2);
-    for (std::size_t i = 0; i < frames; ++i) {
-        const double t = std::fmod(static_cast<double>(i), beat_frames) / rate;
-        const auto value =
-            static_cast<float>(0.6 * std::exp(-3.0 * t) * std::sin(2.0 * M_PI * 55.0 * i / rate));
-        samples[2 * i] = value;
-        samples[2 * i + 1] = value;
-    }
-    return Take::create(std::move(samples), rate, 16, 4, 4, {TempoPoint{0.0, 0.0, bpm}}, true);
-}
 
 double process_cpu_seconds() {
     rusage usage{};
@@ -78,7 +60,7 @@ void editor_at_rest(benchmark::State& run, bool with_take) {
     const EditorLinks links{shell->params(), shell->shared(), &host};
     ui::EditorState state = ui::EditorState::create();
     if (with_take) {
-        state.add_take(sixteen_bar_take(), settings);
+        state.add_take(ui::testing::make_take(16, 120.0), settings);
         if (state.takes.front().slices.size() != 384) run.SkipWithError("expected 384 slices");
     }
     auto editor = lowmoss::ui::make_imgui_editor(
