@@ -1,7 +1,8 @@
 // What an open editor at rest costs the host: the plug-in's own per-frame step in a real window
 // (Xvfb with Mesa's software GL here), ticked by a 15 ms host timer for 10 s with no input, no
 // audio and no job. Printed as the process's CPU time (every thread, the renderer's included) as
-// a percentage of the wall time: 100 is one core kept busy.
+// a percentage of the wall time: 100 is one core kept busy. The baseline is the same timer loop
+// without an editor (what waking every 15 ms costs by itself).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -32,14 +33,28 @@ double process_cpu_seconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// Ticks the open editor as a host's timer and fd loop would, until `until`.
-void run_host_loop(lowmoss::clap::Editor& editor, Clock::time_point until) {
+// Ticks the open editor (if any) as a host's timer and fd loop would, until `until`.
+void run_host_loop(lowmoss::clap::Editor* editor, Clock::time_point until) {
     for (Clock::time_point next = Clock::now(); next < until; next += kTick) {
         std::this_thread::sleep_until(next);
-        pollfd fd{editor.input_fd(), POLLIN, 0};
-        if (fd.fd >= 0 && poll(&fd, 1, 0) > 0) editor.on_input();
-        editor.tick();
+        if (editor == nullptr) continue;
+        pollfd fd{editor->input_fd(), POLLIN, 0};
+        if (fd.fd >= 0 && poll(&fd, 1, 0) > 0) editor->on_input();
+        editor->tick();
     }
+}
+
+// The measured 10 s of the loop: CPU time as a percentage of the wall time.
+void measure(benchmark::State& run, lowmoss::clap::Editor* editor) {
+    double percent = 0.0;
+    for (auto _ : run) {
+        const Clock::time_point start = Clock::now();
+        const double cpu_start = process_cpu_seconds();
+        run_host_loop(editor, start + kMeasured);
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        percent = 100.0 * (process_cpu_seconds() - cpu_start) / wall;
+    }
+    run.counters["percent_of_one_core"] = percent;
 }
 
 void editor_at_rest(benchmark::State& run, bool with_take) {
@@ -73,19 +88,15 @@ void editor_at_rest(benchmark::State& run, bool with_take) {
         run.SkipWithError("cannot open the editor window");
         return;
     }
-    run_host_loop(*editor, Clock::now() + std::chrono::seconds(1));  // opened, drawn, settled
-
-    double percent = 0.0;
-    for (auto _ : run) {
-        const Clock::time_point start = Clock::now();
-        const double cpu_start = process_cpu_seconds();
-        run_host_loop(*editor, start + kMeasured);
-        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        percent = 100.0 * (process_cpu_seconds() - cpu_start) / wall;
-    }
-    run.counters["percent_of_one_core"] = percent;
+    run_host_loop(editor.get(), Clock::now() + std::chrono::seconds(1));  // opened, drawn, settled
+    measure(run, editor.get());
     editor->close();
 }
+
+void BM_HostTimerAlone(benchmark::State& run) {
+    measure(run, nullptr);
+}
+BENCHMARK(BM_HostTimerAlone)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_EditorAtRestNoTake(benchmark::State& run) {
     editor_at_rest(run, false);
