@@ -1,6 +1,7 @@
 // The ImGui editor on the platform's window shell: one ImGui context per open window, made current
 // at every entry and the previous one restored; frames at the host's timer ticks when input arrived
-// or the repaint the last frame asked for is due.
+// or the repaint the last frame asked for is due. A frame that would show the picture already on
+// screen is built but neither rendered nor swapped.
 #include "lowmoss/ui/editor.hpp"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "lowmoss/ui/palette.hpp"
 #include "lowmoss/ui/window_shell.hpp"
 #include "lowmoss_imgui_gl.h"
+#include "presented_picture.hpp"
 
 namespace lowmoss::ui {
 namespace {
@@ -74,10 +76,13 @@ class ImGuiEditor final : public clap::Editor {
     void resize(WindowSize logical) noexcept override {
         if (shell_ == nullptr) return;
         shell_->set_size(clap::to_physical(logical, scale_));
+        picture_.forget();
         repaint_at_ = Clock::now();
     }
     void set_visible(bool visible) noexcept override {
-        if (shell_ != nullptr) shell_->set_visible(visible);
+        if (shell_ == nullptr) return;
+        shell_->set_visible(visible);
+        if (visible) picture_.forget();
     }
     void tick() noexcept override;
     int input_fd() const noexcept override { return shell_ != nullptr ? shell_->input_fd() : -1; }
@@ -86,6 +91,7 @@ class ImGuiEditor final : public clap::Editor {
 
   private:
     void draw_frame(Clock::time_point now);
+    void present(ImDrawData& data, clap::WindowSize physical);
 
     std::shared_ptr<clap::EditorSize> size_;
     SetupStep setup_;
@@ -98,6 +104,8 @@ class ImGuiEditor final : public clap::Editor {
     float scale_ = 1.0f;
     Clock::time_point repaint_at_{};
     Clock::time_point last_frame_{};
+    PresentedPicture picture_;
+    bool in_gl_frame_ = false;  // between the shell's begin_frame and end_frame
 };
 
 Result<void> ImGuiEditor::open(const clap::ParentWindow& parent, WindowSize logical, double scale) {
@@ -126,12 +134,16 @@ Result<void> ImGuiEditor::open(const clap::ParentWindow& parent, WindowSize logi
         close();
         return make_error("Cannot make the editor's OpenGL context current");
     }
+    // The renderer's GL objects (the font texture among them) are made now, while the context is
+    // current: later frames build their draw lists before knowing whether they will render.
     renderer_ = ImGui_ImplOpenGL3_Init("#version 150");
+    const bool drawable = renderer_ && ImGui_ImplOpenGL3_CreateDeviceObjects();
     shell_->end_frame();
-    if (!renderer_) {
+    if (!drawable) {
         close();
         return make_error("Cannot set up the editor's OpenGL renderer");
     }
+    picture_.forget();
     repaint_at_ = Clock::now();
     last_frame_ = Clock::now();
     shell_->set_frame_timer([](void* self) { static_cast<ImGuiEditor*>(self)->tick(); }, this);
@@ -168,7 +180,9 @@ void ImGuiEditor::tick() noexcept {
     } catch (...) {
         // An exception from the editor body ends that frame only; the host never sees it.
         if (ImGui::GetCurrentContext()->WithinFrameScope) ImGui::EndFrame();
-        shell_->end_frame();
+        if (in_gl_frame_) shell_->end_frame();
+        in_gl_frame_ = false;
+        picture_.forget();
     }
 }
 
@@ -181,24 +195,33 @@ void ImGuiEditor::draw_frame(Clock::time_point now) {
     io.DeltaTime = std::max(std::chrono::duration<float>(now - last_frame_).count(), 1e-4f);
     last_frame_ = now;
 
-    if (!shell_->begin_frame()) return;
-    ImGui_ImplOpenGL3_NewFrame();
     ImGui::NewFrame();
     Frame frame(*context_, *size_, minimum_);
     update_(frame);
     ImGui::Render();
-    glViewport(0, 0, static_cast<GLsizei>(physical.width), static_cast<GLsizei>(physical.height));
-    const ImVec4 clear = palette::panel_fill.vec4();
-    glClearColor(clear.x, clear.y, clear.z, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    shell_->end_frame();
+    // Lost pixels (exposed, resized) are drawn again even when the picture is the same.
+    if (shell_->take_damage()) picture_.forget();
+    ImDrawData& data = *ImGui::GetDrawData();
+    if (!picture_.matches(data, physical.width, physical.height)) present(data, physical);
 
     // At least every 50 ms unless the step asks for sooner; at once while ImGui is mid-interaction
     // or input is still queued.
     auto delay = frame.repaint_after().value_or(std::chrono::milliseconds(50));
     if (shell_->input_pending()) delay = std::chrono::nanoseconds(0);
     repaint_at_ = now + std::chrono::duration_cast<Clock::duration>(delay);
+}
+
+void ImGuiEditor::present(ImDrawData& data, clap::WindowSize physical) {
+    if (!shell_->begin_frame()) return;
+    in_gl_frame_ = true;
+    glViewport(0, 0, static_cast<GLsizei>(physical.width), static_cast<GLsizei>(physical.height));
+    const ImVec4 clear = palette::panel_fill.vec4();
+    glClearColor(clear.x, clear.y, clear.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(&data);
+    shell_->end_frame();
+    in_gl_frame_ = false;
+    picture_.presented();
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The editor in a real X window (Xvfb with Mesa's software GL in CI): a plug-in with the kit's
 // header and panels, opened through its CLAP "clap.gui" table into a parent window of the test's,
-// driven by the host timer; the screenshot is checked at known colours and kept as a PNG.
+// driven by the host timer; the screenshot is checked at known colours and kept as a PNG. The
+// frames put on screen are counted at the GL library's swap.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -14,9 +16,13 @@
 #include "lowmoss/clap/plugin.hpp"
 #include "lowmoss/ui/editor.hpp"
 #include "lowmoss/ui/panels.hpp"
+#include "lowmoss/ui/testing/buffer_swaps.hpp"
 #include "lowmoss/ui/testing/window_host.hpp"
 #include "lowmoss/ui/theme.hpp"
 #include "lowmoss/ui/widgets.hpp"
+
+// Xlib last: its macros (None, Bool, Status...) would break the headers above.
+#include <X11/Xlib.h>
 
 namespace lowmoss::ui {
 namespace {
@@ -37,7 +43,14 @@ const clap_plugin_descriptor kDescriptor{CLAP_VERSION_INIT,
                                          "",
                                          kFeatures};
 
-// A plug-in whose editor draws the kit's header and panels.
+// What the test changes in the editor's picture, and what the editor reports back.
+struct Scene {
+    std::atomic<int> frames{0};                 // update steps run
+    std::atomic<std::uint32_t> tile{0x203040};  // the tile's colour (0xRRGGBB) while not hovered
+    Rect tile_rect;                             // where the tile stands, in window pixels
+};
+
+// A plug-in whose editor draws the kit's header and panels, and a tile that lights up on hover.
 class WindowPlugin final : public clap::Plugin {
   public:
     explicit WindowPlugin(const clap_host* host)
@@ -45,8 +58,9 @@ class WindowPlugin final : public clap::Plugin {
           size_(std::make_shared<clap::EditorSize>(WindowSize{1040, 680})) {
         editor_ = make_imgui_editor(
             size_, [](ImGuiContext& context) { apply_theme(context); },
-            [](Frame& frame) {
-                frame.resizable_window(clap::kMinimumEditorSize, [](Ui& ui) {
+            [scene = scene_](Frame& frame) {
+                ++scene->frames;
+                frame.resizable_window(clap::kMinimumEditorSize, [&scene](Ui& ui) {
                     panel_background(ui);
                     ui.space(2);
                     header_row(ui, "TAMBERLO", "RESAMPLER", nullptr,
@@ -59,11 +73,20 @@ class WindowPlugin final : public clap::Plugin {
                             selectable_label(row, "4", true, TextStyle{13});
                         });
                     });
+                    ui.space(6);
+                    const Response tile = ui.allocate_exact({80, 80}, Sense::Hover);
+                    const std::uint32_t rgb = scene->tile.load();
+                    const Colour colour{static_cast<std::uint8_t>(rgb >> 16),
+                                        static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)};
+                    ui.painter().AddRectFilled(tile.rect.min, tile.rect.max,
+                                               (tile.hovered ? palette::accent : colour).packed());
+                    scene->tile_rect = tile.rect;
                 });
                 frame.request_repaint_after(std::chrono::milliseconds(50));
             });
     }
     clap::EditorSize& size() { return *size_; }
+    Scene& scene() { return *scene_; }
 
   protected:
     Result<std::unique_ptr<clap::Activation>> prepare_activation(const clap::PortConfiguration&,
@@ -77,6 +100,7 @@ class WindowPlugin final : public clap::Plugin {
 
   private:
     std::shared_ptr<clap::EditorSize> size_;
+    std::shared_ptr<Scene> scene_ = std::make_shared<Scene>();
     std::unique_ptr<clap::Editor> editor_;
 };
 
@@ -235,6 +259,136 @@ TEST_F(GuiWindow, AParentDestroyedFirstDoesNotTakeTheHostDown) {
     gui_host.pump(instance.clap, 3);
     instance.gui->destroy(instance.clap);
     SUCCEED();
+}
+
+}  // namespace
+}  // namespace lowmoss::ui
+
+namespace lowmoss::ui {
+namespace {
+
+// Pointer motion delivered straight to the editor's window (the first child of the parent), as the
+// X server delivers it: the screen's one pointer stays where it is.
+class PointerEvents {
+  public:
+    explicit PointerEvents(const ParentWindow& parent) : display_(XOpenDisplay(nullptr)) {
+        if (display_ == nullptr) return;
+        Window root = 0, up = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display_, parent.id(), &root, &up, &children, &count) && count > 0)
+            child_ = children[0];
+        if (children != nullptr) XFree(children);
+    }
+    ~PointerEvents() {
+        if (display_ != nullptr) XCloseDisplay(display_);
+    }
+    PointerEvents(const PointerEvents&) = delete;
+    PointerEvents& operator=(const PointerEvents&) = delete;
+
+    bool ok() const { return child_ != 0; }
+    void move_to(ImVec2 at) {
+        XEvent event{};
+        event.xmotion.type = MotionNotify;
+        event.xmotion.display = display_;
+        event.xmotion.window = child_;
+        event.xmotion.x = static_cast<int>(at.x);
+        event.xmotion.y = static_cast<int>(at.y);
+        event.xmotion.same_screen = True;
+        XSendEvent(display_, child_, False, PointerMotionMask, &event);
+        XSync(display_, False);
+    }
+
+  private:
+    Display* display_;
+    Window child_ = 0;
+};
+
+class GuiWindowAtRest : public GuiWindow {
+  protected:
+    // Runs host ticks until the editor has run `frames` more update steps (its 50 ms schedule).
+    void run_frames(int frames) {
+        const int until = instance.plugin->scene().frames.load() + frames;
+        for (int tick = 0; tick < 200 && instance.plugin->scene().frames.load() < until; ++tick)
+            gui_host.pump(instance.clap, 1);
+        ASSERT_GE(instance.plugin->scene().frames.load(), until) << "the editor stopped running its frames";
+    }
+    std::uint64_t swaps_during(int frames) {
+        const std::uint64_t before = testing::buffer_swaps();
+        run_frames(frames);
+        return testing::buffer_swaps() - before;
+    }
+
+    Instance instance{host.clap()};
+    ParentWindow parent{1040, 680};
+};
+
+TEST_F(GuiWindowAtRest, AnUnchangedPictureIsShownOnceAndEveryChangeAtOnce) {
+    ASSERT_TRUE(instance.open(parent));
+    EXPECT_GE(swaps_during(1), 1u) << "the first frame is shown";
+    run_frames(2);
+    EXPECT_EQ(swaps_during(8), 0u) << "frames with the picture on screen are not drawn again";
+
+    // A change of the picture comes in the next frame, alone.
+    instance.plugin->scene().tile = 0x5080a0;
+    EXPECT_EQ(swaps_during(1), 1u);
+    EXPECT_EQ(swaps_during(6), 0u);
+    const Rect tile = instance.plugin->scene().tile_rect;
+    const ImVec2 inside{tile.min.x + 40, tile.min.y + 40};
+    Result<ParentWindow::Image> image = parent.capture();
+    ASSERT_TRUE(image.ok()) << image.message();
+    EXPECT_TRUE(near(image->at(static_cast<uint32_t>(inside.x), static_cast<uint32_t>(inside.y)),
+                     Colour{0x50, 0x80, 0xa0}))
+        << describe(image->at(static_cast<uint32_t>(inside.x), static_cast<uint32_t>(inside.y)));
+
+    // Input that changes what is drawn is shown in the frame it starts; input that changes nothing
+    // shows nothing new.
+    PointerEvents pointer(parent);
+    ASSERT_TRUE(pointer.ok());
+    pointer.move_to(inside);
+    const std::uint64_t before = testing::buffer_swaps();
+    gui_host.pump(instance.clap, 1);
+    EXPECT_EQ(testing::buffer_swaps() - before, 1u) << "the hovered tile is shown in the same tick";
+    image = parent.capture();
+    ASSERT_TRUE(image.ok());
+    EXPECT_TRUE(
+        near(image->at(static_cast<uint32_t>(inside.x), static_cast<uint32_t>(inside.y)), palette::accent));
+    pointer.move_to({tile.max.x + 300, tile.min.y});
+    EXPECT_EQ(swaps_during(1), 1u) << "the tile is no longer hovered";
+    pointer.move_to({tile.max.x + 320, tile.min.y + 10});
+    EXPECT_EQ(swaps_during(3), 0u) << "the pointer moved over nothing that shows it";
+    instance.gui->destroy(instance.clap);
+}
+
+TEST_F(GuiWindowAtRest, UncoveringTheWindowDrawsItAgain) {
+    ASSERT_TRUE(instance.open(parent));
+    run_frames(3);
+    EXPECT_EQ(swaps_during(4), 0u);
+
+    // Another window covers the editor; once it is uncovered (raised again, or the cover closed)
+    // the X server has lost its pixels.
+    for (const bool close_the_cover : {false, true}) {
+        SCOPED_TRACE(close_the_cover ? "the cover closes" : "the editor is raised");
+        auto cover = std::make_unique<ParentWindow>(1040, 680);
+        ASSERT_TRUE(cover->ok());
+        cover->raise();
+        gui_host.pump(instance.clap, 4);
+        if (close_the_cover) {
+            cover.reset();
+        } else {
+            parent.raise();
+        }
+        EXPECT_GE(swaps_during(1), 1u) << "the exposed window is drawn again";
+        Result<ParentWindow::Image> image = parent.capture();
+        ASSERT_TRUE(image.ok()) << image.message();
+        expect_kit_colours(*image);
+        EXPECT_EQ(swaps_during(4), 0u);
+    }
+
+    // A new size is a new picture.
+    ASSERT_TRUE(instance.gui->set_size(instance.clap, 1100, 700));
+    EXPECT_GE(swaps_during(1), 1u);
+    instance.gui->destroy(instance.clap);
 }
 
 }  // namespace

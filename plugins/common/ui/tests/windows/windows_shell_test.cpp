@@ -1,13 +1,37 @@
 // The Win32/WGL shell: refuses what it cannot embed in, and, where Wine or Windows has a display and
-// an OpenGL driver, opens a child window with a working context, input and clipboard.
+// an OpenGL driver, opens a child window with a working context, input and clipboard, and carries
+// an editor that shows a frame only when its picture changed or its pixels were lost.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 
 #include "imgui.h"
+#include "lowmoss/ui/editor.hpp"
 #include "lowmoss/ui/window_shell.hpp"
+
+namespace {
+
+// The frames put on screen, counted at the swap: the kit calls SwapBuffers through its import slot,
+// which this program fills itself with a counter that hands each call on to gdi32's.
+std::atomic<int> buffer_swaps{0};
+
+BOOL WINAPI counting_swap_buffers(HDC dc) {
+    using Swap = BOOL(WINAPI*)(HDC);
+    static const auto real = reinterpret_cast<Swap>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"gdi32.dll"), "SwapBuffers")));
+    ++buffer_swaps;
+    return real != nullptr ? real(dc) : FALSE;
+}
+
+}  // namespace
+
+extern "C" {
+// The import slot of SwapBuffers (a reserved name: the one the toolchain gives it).
+BOOL(WINAPI* __imp_SwapBuffers)(HDC) = &counting_swap_buffers;
+}
 
 namespace {
 
@@ -90,6 +114,14 @@ TEST(WindowsShell, OpensAChildWindowWithContextInputAndClipboard) {
     io.SetClipboardTextFn(io.ClipboardUserData, "Jos\xc3\xa9");
     EXPECT_STREQ(io.GetClipboardTextFn(io.ClipboardUserData), "Jos\xc3\xa9");
 
+    // Pixels that the window system asks to be painted again are reported once, and so is a new size.
+    (void)shell->take_damage();
+    EXPECT_FALSE(shell->take_damage());
+    ::InvalidateRect(child, nullptr, FALSE);
+    ::UpdateWindow(child);
+    EXPECT_TRUE(shell->take_damage()) << "painted";
+    EXPECT_FALSE(shell->take_damage());
+
     // The window's own timer runs the frames on this thread, about every 15 ms.
     int ticks = 0;
     shell->set_frame_timer([](void* count) { ++*static_cast<int*>(count); }, &ticks);
@@ -103,9 +135,68 @@ TEST(WindowsShell, OpensAChildWindowWithContextInputAndClipboard) {
 
     shell->set_size({1200, 800});
     EXPECT_EQ(shell->size().width, 1200u);
+    EXPECT_TRUE(shell->take_damage()) << "resized";
     ImGui::DestroyContext(context);
     shell.reset();
     EXPECT_EQ(::GetWindow(host.handle(), GW_CHILD), nullptr);
+}
+
+// Runs the host's message loop for `ms` milliseconds: the editor's frames come from its window timer.
+void run_messages(ULONGLONG ms) {
+    const ULONGLONG until = ::GetTickCount64() + ms;
+    while (::GetTickCount64() < until) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        pump_messages();
+    }
+}
+
+TEST(WindowsShell, AnEditorAtRestShowsNoNewFramesUntilItsPictureChangesOrIsLost) {
+    HostWindow host;
+    if (host.handle() == nullptr) GTEST_SKIP() << "no display for windows here";
+    std::atomic<int> frames{0};
+    std::atomic<ImU32> fill{IM_COL32(32, 48, 64, 255)};
+    auto editor = lowmoss::ui::make_imgui_editor(
+        std::make_shared<lowmoss::clap::EditorSize>(lowmoss::clap::WindowSize{960, 640}), nullptr,
+        [&](lowmoss::ui::Frame& frame) {
+            ++frames;
+            frame.resizable_window(lowmoss::clap::kMinimumEditorSize, [&](lowmoss::ui::Ui& ui) {
+                ui.painter().AddRectFilled({10, 10}, {200, 200}, fill.load());
+            });
+            frame.request_repaint_after(std::chrono::milliseconds(50));
+        });
+    if (!editor->open(ParentWindow{"win32", reinterpret_cast<uintptr_t>(host.handle())}, {960, 640}, 1.0))
+        GTEST_SKIP() << "no OpenGL 3.2 here";
+    run_messages(400);
+    ASSERT_GE(frames.load(), 4);
+    EXPECT_GE(buffer_swaps.load(), 1) << "the first frame is shown";
+
+    // Frames keep coming, none of them is put on screen again.
+    int frames_before = frames.load();
+    int swaps_before = buffer_swaps.load();
+    run_messages(400);
+    EXPECT_GE(frames.load() - frames_before, 4);
+    EXPECT_EQ(buffer_swaps.load() - swaps_before, 0);
+
+    // A new picture is shown by the next frame.
+    fill = IM_COL32(32, 48, 65, 255);
+    swaps_before = buffer_swaps.load();
+    run_messages(200);
+    EXPECT_EQ(buffer_swaps.load() - swaps_before, 1);
+
+    // Pixels the window system asks for again are drawn again.
+    HWND child = ::GetWindow(host.handle(), GW_CHILD);
+    ASSERT_NE(child, nullptr);
+    swaps_before = buffer_swaps.load();
+    ::InvalidateRect(child, nullptr, FALSE);
+    ::UpdateWindow(child);
+    run_messages(200);
+    EXPECT_EQ(buffer_swaps.load() - swaps_before, 1);
+    frames_before = frames.load();
+    swaps_before = buffer_swaps.load();
+    run_messages(200);
+    EXPECT_GE(frames.load() - frames_before, 2);
+    EXPECT_EQ(buffer_swaps.load() - swaps_before, 0);
+    editor->close();
 }
 
 }  // namespace

@@ -46,6 +46,9 @@ class WindowShell {
     virtual bool pump_input(ImGuiIO& io, float scale) noexcept = 0;
     // True when queued events are left for the next frame.
     virtual bool input_pending() const noexcept = 0;
+    // True once after the window system lost or discarded what the window showed (exposure, a new
+    // size) since the last call: the next frame is presented even if its picture is unchanged.
+    virtual bool take_damage() noexcept = 0;
     // Makes the window's GL context current, saving the host's; end_frame swaps and restores.
     virtual bool begin_frame() noexcept = 0;
     virtual void end_frame() noexcept = 0;

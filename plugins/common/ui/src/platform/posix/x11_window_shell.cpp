@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "input_hold_over.hpp"
 #include "lowmoss/ui/window_shell.hpp"
@@ -166,6 +167,7 @@ class X11WindowShell final : public WindowShell {
     bool alive() const noexcept override { return display_ != nullptr && !lost_ && !destroyed_; }
     bool pump_input(ImGuiIO& io, float scale) noexcept override;
     bool input_pending() const noexcept override { return pending_; }
+    bool take_damage() noexcept override { return std::exchange(damaged_, false); }
     bool begin_frame() noexcept override;
     void end_frame() noexcept override;
     int input_fd() const noexcept override { return display_ != nullptr ? ConnectionNumber(display_) : -1; }
@@ -185,6 +187,7 @@ class X11WindowShell final : public WindowShell {
     bool lost_ = false;       // the display connection broke
     bool destroyed_ = false;  // the window went with its parent
     bool pending_ = false;
+    bool damaged_ = false;  // exposed or resized since the last frame
     InputHoldOver hold_over_;
     Atom clipboard_atom_ = 0, utf8_atom_ = 0, targets_atom_ = 0, property_atom_ = 0;
     std::string clipboard_owned_;     // what we put on the CLIPBOARD
@@ -421,12 +424,14 @@ bool X11WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
                 needs_frame = true;
                 break;
             case Expose:
+                damaged_ = true;
                 needs_frame = true;
                 break;
             case ConfigureNotify:
                 if (event.xconfigure.window == window_)
                     size_ = {static_cast<uint32_t>(event.xconfigure.width),
                              static_cast<uint32_t>(event.xconfigure.height)};
+                damaged_ = true;
                 needs_frame = true;
                 break;
             case DestroyNotify:

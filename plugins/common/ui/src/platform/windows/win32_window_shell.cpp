@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lowmoss/ui/window_shell.hpp"
@@ -174,6 +175,7 @@ class Win32WindowShell final : public WindowShell {
     bool alive() const noexcept override { return window_ != nullptr && !destroyed_; }
     bool pump_input(ImGuiIO& io, float scale) noexcept override;
     bool input_pending() const noexcept override { return pending_; }
+    bool take_damage() noexcept override { return std::exchange(damaged_, false); }
     bool begin_frame() noexcept override;
     void end_frame() noexcept override;
     int input_fd() const noexcept override { return -1; }
@@ -200,6 +202,7 @@ class Win32WindowShell final : public WindowShell {
     HostGl host_{};
     bool destroyed_ = false;  // the window went with its parent
     bool pending_ = false;
+    bool damaged_ = false;  // painted over or resized since the last frame
     bool tracking_leave_ = false;
     bool timer_ = false;
     void (*tick_)(void*) = nullptr;
@@ -413,12 +416,14 @@ LRESULT Win32WindowShell::receive(HWND window, UINT message, WPARAM w, LPARAM l)
             return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
         case WM_SIZE:
             size_ = {LOWORD(l) == 0 ? 1u : LOWORD(l), HIWORD(l) == 0 ? 1u : HIWORD(l)};
+            damaged_ = true;
             queue();
             return 0;
         case WM_PAINT: {
             PAINTSTRUCT paint;
             ::BeginPaint(window, &paint);
             ::EndPaint(window, &paint);
+            damaged_ = true;  // uncovered or shown: its pixels are drawn again
             queue();
             return 0;
         }
