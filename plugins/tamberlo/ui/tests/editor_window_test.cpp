@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,11 +23,13 @@
 #include "lowmoss/clap/host/fake_host.hpp"
 #include "lowmoss/clap/host/module.hpp"
 #include "lowmoss/clap/host/session.hpp"
+#include "lowmoss/clap/host/streams.hpp"
 #include "lowmoss/ui/testing/window_host.hpp"
 
 // Xlib last: its macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -136,6 +140,14 @@ class Pointer {
     }
     void button(unsigned int which, bool down) {
         XTestFakeButtonEvent(display_, which, down ? True : False, CurrentTime);
+        XFlush(display_);
+    }
+    // Keys go down in order and up in reverse, all sent at once (a chord inside one frame).
+    void chord(std::initializer_list<KeySym> keys) {
+        for (const KeySym key : keys)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *it), False, CurrentTime);
         XFlush(display_);
     }
 
@@ -329,6 +341,32 @@ TEST_F(EditorWindow, CaptureSeeHearAndExport) {
         if (!kept) std::this_thread::sleep_for(10ms);
     }
     EXPECT_TRUE(kept);
+}
+
+// A chord pressed and released between two frames, as a fast typist or `xdotool key` makes it.
+TEST_F(EditorWindow, QuickCtrlAInTheFolderBoxSelectsItsText) {
+    ASSERT_TRUE(parent_.ok());
+    ASSERT_TRUE(pointer_.ok());
+    open_window();
+    const Image opened = screenshot();
+    // The FOLDER box is the lowest well of the deepest background (the waveform view is above it).
+    const auto wells = regions_of(opened, kViewBackground);
+    ASSERT_GE(wells.size(), 2u);
+    click(wells.back().cx(), wells.back().cy());
+    pointer_.chord({XK_Control_L, XK_a});
+    pump(6);
+    pointer_.chord({XK_x});
+    pump(6);
+    click(1000, 30);  // leave the box
+    pump(4);
+
+    const auto* state = plugin_->extension<clap_plugin_state>(CLAP_EXT_STATE);
+    ASSERT_NE(state, nullptr);
+    lowmoss::clap::host::OutputStream out;
+    ASSERT_TRUE(state->save(plugin_->get(), out.clap()));
+    const std::string saved(out.bytes().begin(), out.bytes().end());
+    // The settings are a JSON text inside the state's JSON: their quotes are escaped there.
+    EXPECT_NE(saved.find(R"(\"folder\":\"x\")"), std::string::npos) << saved;
 }
 
 }  // namespace
