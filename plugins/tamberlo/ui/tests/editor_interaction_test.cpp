@@ -216,6 +216,91 @@ TEST(EditorInteraction, EveryKeyInTheKeyBoxCanBePicked) {
     EXPECT_FALSE(editor.live.settings.key->minor);
 }
 
+// Whether a filled shape of the colour covers the point (a selected entry's background).
+bool filled_at(ImVec2 point, kit::Colour colour) {
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        const ImDrawIdx* idx = list->IdxBuffer.Data;
+        for (int i = 0; i + 2 < list->IdxBuffer.Size; i += 3) {
+            const ImDrawVert& a = list->VtxBuffer[idx[i]];
+            const ImDrawVert& b = list->VtxBuffer[idx[i + 1]];
+            const ImDrawVert& c = list->VtxBuffer[idx[i + 2]];
+            if (a.col != colour.packed() || b.col != colour.packed() || c.col != colour.packed()) continue;
+            const auto side = [&](const ImVec2& p, const ImVec2& q) {
+                return (q.x - p.x) * (point.y - p.y) - (q.y - p.y) * (point.x - p.x);
+            };
+            const float d1 = side(a.pos, b.pos), d2 = side(b.pos, c.pos), d3 = side(c.pos, a.pos);
+            if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) return true;
+        }
+    }
+    return false;
+}
+
+// The list opens at the chosen key, far down the list, and shows it selected; Escape closes it
+// without a change.
+TEST(EditorInteraction, KeyListOpensAtTheChosenKeyAndClosesOnEscape) {
+    EditorHarness editor;
+    ImGuiIO& io = editor.context.io();
+    constexpr int kEscape = 10;
+    io.KeyMap[ImGuiKey_Escape] = kEscape;
+    const kit::TextStyle entry = style(kit::kBodyTextSize);
+    editor.live.settings.key = SongKey{11, false};  // B major, the last entry
+    editor.settle();
+    editor.click(editor.centre_of("KEY B major", style(13.0f)));
+    editor.settle();
+    const auto chosen = find_text("B major", entry);
+    ASSERT_TRUE(chosen) << "the chosen key is not in view";
+    EXPECT_GE(chosen->top(), 0.0f);
+    EXPECT_LE(chosen->bottom(), io.DisplaySize.y);
+    EXPECT_TRUE(filled_at(chosen->center(), kit::palette::accent_background)) << "not shown selected";
+
+    io.KeysDown[kEscape] = true;
+    editor.frame();
+    io.KeysDown[kEscape] = false;
+    editor.settle();
+    EXPECT_FALSE(editor.shows("C minor", entry)) << "the list is still open";
+    ASSERT_TRUE(editor.live.settings.key);
+    EXPECT_EQ(editor.live.settings.key->root, 11u);
+    EXPECT_FALSE(editor.live.settings.key->minor);
+}
+
+// Two quick clicks on a control that has no use for double-clicks are two clicks.
+TEST(EditorInteraction, TwoQuickClicksOnASwitchLeaveItAsItWas) {
+    const struct {
+        std::string_view text;
+        float size;
+        bool Settings::*field;
+    } switches[] = {{"TRIM SILENCE", 13.0f, &Settings::trim},
+                    {"NORMALIZE", 13.0f, &Settings::normalize},
+                    {"WAVETABLE", 13.0f, &Settings::wavetable},
+                    {"KEEP TAKES", 13.0f, &Settings::keep_takes}};
+    for (const auto& s : switches) {
+        SCOPED_TRACE(std::string(s.text));
+        EditorHarness editor;
+        const bool before = editor.live.settings.*s.field;
+        editor.settle();
+        const ImVec2 at = editor.centre_of(s.text, style(s.size));
+        editor.click(at);
+        EXPECT_NE(editor.live.settings.*s.field, before);
+        editor.frame(0.1f);  // the second press comes 0.15 s after the first: a double-click for ImGui
+        editor.click(at);
+        EXPECT_EQ(editor.live.settings.*s.field, before);
+    }
+
+    // The slice's Export checkbox, the same.
+    EditorHarness editor;
+    editor.state.add_take(make_take(1, 120.0), editor.live.settings);
+    editor.state.selected_slice = 0;
+    editor.settle();
+    const ImVec2 at = editor.centre_of("Export", style(kit::kBodyTextSize));
+    const bool before = editor.state.takes[0].slices[0].export_;
+    editor.click(at);
+    editor.frame(0.1f);
+    editor.click(at);
+    EXPECT_EQ(editor.state.takes[0].slices[0].export_, before);
+}
+
 TEST(EditorInteraction, ExportIsDisabledWhileAnExportRuns) {
     EditorHarness editor;
     editor.state.add_take(make_take(1, 120.0), editor.live.settings);
