@@ -24,6 +24,7 @@ namespace kit = lowmoss::ui;
 using kit::testing::HeadlessContext;
 using testing::find_text;
 using testing::make_take;
+using testing::style;
 
 // The shell's settings store with its write lock counted.
 struct CountingStore {
@@ -35,13 +36,6 @@ struct CountingStore {
         settings = std::move(replacement);
     }
 };
-
-kit::TextStyle style(float size, kit::Face face = kit::Face::Proportional) {
-    kit::TextStyle s;
-    s.size = size;
-    s.face = face;
-    return s;
-}
 
 // The whole editor in a 1040 x 680 window, one frame per call, with the hook-up's exchange.
 class EditorHarness {
@@ -82,6 +76,19 @@ class EditorHarness {
     }
     bool shows(std::string_view text, const kit::TextStyle& look) {
         return find_text(text, look).has_value();
+    }
+    // Opens the key box that reads `closed`; where `entry` stands in its list, which must be in
+    // the window.
+    std::optional<kit::Rect> open_key_list(std::string_view closed, std::string_view entry) {
+        click(centre_of(closed, style(13.0f)));
+        settle();
+        const auto rect = find_text(entry, style(kit::kBodyTextSize));
+        EXPECT_TRUE(rect) << "\"" << entry << "\" is not in the list's view";
+        if (rect) {
+            EXPECT_GE(rect->top(), 0.0f);
+            EXPECT_LE(rect->bottom(), context.io().DisplaySize.y);
+        }
+        return rect;
     }
 
     HeadlessContext context;
@@ -186,12 +193,8 @@ TEST(EditorInteraction, EveryKeyInTheKeyBoxCanBePicked) {
     EditorHarness editor;
     const kit::TextStyle entry = style(kit::kBodyTextSize);
     editor.settle();
-    editor.click(editor.centre_of("KEY \u2014", style(13.0f)));
-    editor.frame();
-    const auto eb_minor = find_text("Eb minor", entry);
-    ASSERT_TRUE(eb_minor) << "the list is cut off";
-    EXPECT_GE(eb_minor->top(), 0.0f);
-    EXPECT_LE(eb_minor->bottom(), editor.context.io().DisplaySize.y);
+    const auto eb_minor = editor.open_key_list("KEY \u2014", "Eb minor");
+    ASSERT_TRUE(eb_minor);
     editor.click(eb_minor->center());
     ASSERT_TRUE(editor.live.settings.key);
     EXPECT_EQ(editor.live.settings.key->root, 3u);
@@ -247,19 +250,15 @@ TEST(EditorInteraction, KeyListOpensAtTheChosenKeyAndClosesOnEscape) {
     const kit::TextStyle entry = style(kit::kBodyTextSize);
     editor.live.settings.key = SongKey{11, false};  // B major, the last entry
     editor.settle();
-    editor.click(editor.centre_of("KEY B major", style(13.0f)));
-    editor.settle();
-    const auto chosen = find_text("B major", entry);
-    ASSERT_TRUE(chosen) << "the chosen key is not in view";
-    EXPECT_GE(chosen->top(), 0.0f);
-    EXPECT_LE(chosen->bottom(), io.DisplaySize.y);
+    const auto chosen = editor.open_key_list("KEY B major", "B major");
+    ASSERT_TRUE(chosen);
     EXPECT_TRUE(filled_at(chosen->center(), kit::palette::accent_background)) << "not shown selected";
 
     io.KeysDown[kEscape] = true;
     editor.frame();
     io.KeysDown[kEscape] = false;
     editor.settle();
-    EXPECT_FALSE(editor.shows("C minor", entry)) << "the list is still open";
+    EXPECT_FALSE(editor.shows("B major", entry)) << "the list is still open";
     ASSERT_TRUE(editor.live.settings.key);
     EXPECT_EQ(editor.live.settings.key->root, 11u);
     EXPECT_FALSE(editor.live.settings.key->minor);

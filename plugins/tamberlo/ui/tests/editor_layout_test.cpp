@@ -23,13 +23,7 @@ namespace kit = lowmoss::ui;
 using kit::testing::HeadlessContext;
 using testing::find_text;
 using testing::make_take;
-
-kit::TextStyle style(float size, kit::Face face = kit::Face::Proportional) {
-    kit::TextStyle s;
-    s.size = size;
-    s.face = face;
-    return s;
-}
+using testing::style;
 
 // The window's margin that the status line keeps free under it.
 constexpr float kMargin = 8.0f;
