@@ -31,7 +31,7 @@ void takes_list(Ui& ui, EditorState& state) {
         for (const std::string& label : state.take_labels)
             rows_height += kit::selectable_label_size(label, row_text, {width, 26.0f}).y + spacing;
         const float remove_height =
-            state.selected_take ? kRemoveGap + kit::button_size("REMOVE TAKE", remove_style).y + 2 * spacing
+            state.selected_take ? spacing + kRemoveGap + kit::button_size("REMOVE TAKE", remove_style).y
                                 : 0.0f;
         const float room = std::max(0.0f, ui.available_rect().height() - remove_height);
         ui.scroll_area({width, std::min(rows_height, room)}, [&](Ui& rows) {

@@ -300,6 +300,30 @@ TEST(EditorInteraction, TwoQuickClicksOnASwitchLeaveItAsItWas) {
     EXPECT_EQ(editor.state.takes[0].slices[0].export_, before);
 }
 
+// Eight takes need more than the list's room: the oldest is reached with the wheel, inside the list.
+TEST(EditorInteraction, ALongTakesListScrollsInsideItsPanel) {
+    EditorHarness editor;
+    for (int i = 0; i < 8; ++i) editor.state.add_take(make_take(1, 120.0), editor.live.settings);
+    editor.settle();
+    const std::string oldest = editor.state.take_labels[7];
+    const auto remove = find_text("REMOVE TAKE", style(12.0f));
+    ASSERT_TRUE(remove);
+    EXPECT_FALSE(editor.shows(oldest, style(13.0f))) << "all eight rows fit: nothing to scroll";
+    editor.context.move_mouse(editor.centre_of(editor.state.take_labels[0], style(13.0f)));
+    for (int i = 0; i < 5 && !editor.shows(oldest, style(13.0f)); ++i) {
+        editor.context.io().MouseWheel = -5.0f;
+        editor.settle();
+    }
+    const auto row = find_text(oldest, style(13.0f));
+    ASSERT_TRUE(row) << "the oldest take cannot be scrolled to";
+    EXPECT_LT(row->bottom(), remove->top());
+    const auto still = find_text("REMOVE TAKE", style(12.0f));
+    ASSERT_TRUE(still);
+    EXPECT_FLOAT_EQ(still->top(), remove->top()) << "the list moved what is under it";
+    editor.click(row->center());
+    EXPECT_EQ(editor.state.selected_take, 7u);
+}
+
 TEST(EditorInteraction, ExportIsDisabledWhileAnExportRuns) {
     EditorHarness editor;
     editor.state.add_take(make_take(1, 120.0), editor.live.settings);
