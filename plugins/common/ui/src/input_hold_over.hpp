@@ -1,7 +1,9 @@
 // ImGui 1.86 samples the state of mouse buttons and keys once a frame: a press and its release
 // applied between the same two frames would never be seen. A window shell asks before it applies
 // each event: the first change of a button or key in a frame goes in, a second one waits for the
-// next frame, with every event queued after it so that their order is kept.
+// next frame, with every event queued after it so that their order is kept. Each key event carries
+// the modifiers held with it, so a chord whose key goes down and up between two frames still
+// reaches ImGui as that chord: Ctrl is down in the frame that sees the key down.
 #pragma once
 
 #include <bitset>
@@ -9,6 +11,14 @@
 #include "imgui.h"
 
 namespace lowmoss::ui {
+
+// The modifiers held at a key event (the modifier key's own event included).
+struct KeyModifiers {
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+    bool super = false;
+};
 
 class InputHoldOver {
   public:
@@ -25,6 +35,16 @@ class InputHoldOver {
     // false: hold it, and everything after it, for the next frame. Unknown indices always pass.
     bool admit_button(int button) noexcept { return admit(buttons_, button); }
     bool admit_key(int key) noexcept { return admit(keys_, key); }
+
+    // Applies an admitted key event (key by io.KeysDown index, or -1 for a key ImGui does not know,
+    // such as a modifier alone) with the modifiers held at it.
+    static void apply_key(ImGuiIO& io, int key, bool down, KeyModifiers held) noexcept {
+        if (key >= 0 && key < kKeys) io.KeysDown[key] = down;
+        io.KeyShift = held.shift;
+        io.KeyCtrl = held.ctrl;
+        io.KeyAlt = held.alt;
+        io.KeySuper = held.super;
+    }
 
   private:
     template <std::size_t N>

@@ -34,8 +34,15 @@ void section_caption(Ui& ui, std::string_view text) {
 }
 
 void panel_background(Ui& ui) {
-    paint_mesh(ui.painter(), gradient_rect(ui.max_rect(), palette::background_gradient_top,
-                                           palette::background_gradient_bottom));
+    // The whole window, its margins included: the area's own rectangle stops at them, and ImGui
+    // clips a window's painter a few points inside its edges.
+    const ImRect window = ImGui::GetCurrentWindow()->Rect();
+    const Rect whole{ImMin(window.Min, ui.max_rect().min), ImMax(window.Max, ui.max_rect().max)};
+    ImDrawList& painter = ui.painter();
+    painter.PushClipRect(whole.min, whole.max, false);
+    paint_mesh(painter,
+               gradient_rect(whole, palette::background_gradient_top, palette::background_gradient_bottom));
+    painter.PopClipRect();
 }
 
 void mode_toggle(bool& advanced, Ui& ui) {
@@ -94,8 +101,9 @@ void PanelFrame::finish() {
         splitter_.SetCurrentChannel(&painter, 0);
         paint_mesh(painter,
                    gradient_rect(frame, palette::panel_gradient_top, palette::panel_gradient_bottom));
-        painter.AddRect({frame.min.x + 0.5f, frame.min.y + 0.5f}, {frame.max.x - 0.5f, frame.max.y - 0.5f},
-                        palette::border.packed(), 0.0f, 0, 1.0f);
+        // AddRect runs its path half a point inside the rectangle already: on the pixel centres of
+        // the frame's outermost rows and columns, one whole pixel wide.
+        painter.AddRect(frame.min, frame.max, palette::border.packed(), 0.0f, 0, 1.0f);
     }
     splitter_.Merge(&painter);
     painter.AddLine({frame.min.x + 1.0f, frame.min.y + 1.5f}, {frame.max.x - 1.0f, frame.min.y + 1.5f},

@@ -251,6 +251,36 @@ void Ui::end_child(Ui& child) {
     commit(rect);
 }
 
+float Ui::recall(std::string_view key, float fallback) const {
+    return ImGui::GetStateStorage()->GetFloat(ImHashStr(key.data(), key.size(), id_), fallback);
+}
+
+void Ui::keep(std::string_view key, float value) {
+    ImGui::GetStateStorage()->SetFloat(ImHashStr(key.data(), key.size(), id_), value);
+}
+
+Ui Ui::begin_scroll_area(ImVec2 size) {
+    const ImGuiID area_id = next_id();
+    const Rect rect = allocate(size);
+    ImGui::GetCurrentWindow()->DC.CursorPos = rect.min;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0.0f, 0.0f});
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImGui::GetStyle().ItemSpacing);
+    ImGui::BeginChild(area_id, rect.size(), false, ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoNav);
+    ImGui::PopStyleVar(2);
+    // The inner area is as wide as what the scroll bar leaves and as tall as its content needs.
+    const ImVec2 at = ImGui::GetCursorScreenPos();
+    const float width = ImGui::GetContentRegionAvail().x;
+    Ui inner({at, {at.x + width, at.y + 1.0e6f}}, Direction::TopDown, Align::Min, area_id);
+    inner.enabled_ = enabled_;
+    return inner;
+}
+
+void Ui::end_scroll_area(Ui& inner) {
+    // The content's height is the scroll range (commit keeps the child window's extent).
+    (void)inner;
+    ImGui::EndChild();
+}
+
 ImDrawList& Ui::painter() const {
     return *ImGui::GetWindowDrawList();
 }
@@ -272,7 +302,8 @@ Response Ui::interact(Rect rect, ImGuiID id, Sense sense) {
     if (!ImGui::ItemAdd(bb, id)) return response;
     response.hovered = ImGui::ItemHoverable(bb, id);
 
-    const bool clicks = sense == Sense::Click || sense == Sense::ClickAndDrag;
+    const bool double_clicks = sense == Sense::DoubleClick;
+    const bool clicks = sense == Sense::Click || double_clicks || sense == Sense::ClickAndDrag;
     const bool drags = sense == Sense::Drag || sense == Sense::ClickAndDrag;
     if (sense != Sense::Hover && enabled_) {
         if (response.hovered) {
@@ -303,8 +334,9 @@ Response Ui::interact(Rect rect, ImGuiID id, Sense sense) {
                 }
             } else {
                 if (response.hovered && !(drags && was_dragging)) {
-                    // The release after a double-click is not a click of its own: ImGui would report one.
-                    if (button == 0 && clicks && g.IO.MouseClickedLastCount[0] != 2) response.clicked = true;
+                    // An item that reads double-clicks takes the release after one as part of it.
+                    const bool ends_double_click = double_clicks && g.IO.MouseClickedLastCount[0] == 2;
+                    if (button == 0 && clicks && !ends_double_click) response.clicked = true;
                     if (button == 1) response.secondary_clicked = true;
                 }
                 response.drag_stopped = was_dragging;

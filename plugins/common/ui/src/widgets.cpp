@@ -58,11 +58,14 @@ Response label(Ui& ui, std::string_view text, const TextStyle& style) {
     return response;
 }
 
-Response button(Ui& ui, std::string_view text, const ButtonStyle& style) {
+ImVec2 button_size(std::string_view text, const ButtonStyle& style) {
     const ImVec2 content = text_size(text, style.text);
-    const ImVec2 size{std::max(content.x + 2 * kButtonPadding.x, style.min_size.x),
-                      std::max(content.y + 2 * kButtonPadding.y, style.min_size.y)};
-    const Response response = ui.allocate_exact(size, Sense::Click);
+    return {std::max(content.x + 2 * kButtonPadding.x, style.min_size.x),
+            std::max(content.y + 2 * kButtonPadding.y, style.min_size.y)};
+}
+
+Response button(Ui& ui, std::string_view text, const ButtonStyle& style) {
+    const Response response = ui.allocate_exact(button_size(text, style), Sense::Click);
     const StateLook look = state_look(response);
     Colour fill = style.fill.value_or(look.fill);
     Colour border = style.stroke.value_or(look.border);
@@ -101,14 +104,38 @@ Response paint_selectable(Ui& ui, const Response& response, std::string_view tex
 
 }  // namespace
 
+ImVec2 selectable_label_size(std::string_view text, const TextStyle& style, ImVec2 min_size) {
+    const ImVec2 content = text_size(text, style);
+    return {std::max(content.x + 2 * kButtonPadding.x, min_size.x),
+            std::max(content.y + 2 * kButtonPadding.y, min_size.y)};
+}
+
 Response selectable_label(Ui& ui, std::string_view text, bool selected, const TextStyle& style,
                           ImVec2 min_size) {
-    const ImVec2 content = text_size(text, style);
-    const ImVec2 size{std::max(content.x + 2 * kButtonPadding.x, min_size.x),
-                      std::max(content.y + 2 * kButtonPadding.y, min_size.y)};
+    const ImVec2 size = selectable_label_size(text, style, min_size);
     // Text centred in the label (a label wider than its text, such as a take row, keeps it left).
-    const bool wide = min_size.x > content.x + 2 * kButtonPadding.x;
+    const bool wide = min_size.x > text_size(text, style).x + 2 * kButtonPadding.x;
     return paint_selectable(ui, ui.allocate_exact(size, Sense::Click), text, selected, style, wide);
+}
+
+Response fixed_width_label(Ui& ui, std::string_view text, float width, const TextStyle& style,
+                           Anchor anchor) {
+    const Response response = ui.allocate_exact({width, text_size(text, style).y}, Sense::Hover);
+    const Rect r = response.rect;
+    const bool right = anchor == Anchor::RightTop;
+    ImDrawList& painter = ui.painter();
+    painter.PushClipRect(r.min, r.max, true);
+    paint_text(painter, right ? ImVec2{r.max.x, r.min.y} : r.min, right ? Anchor::RightTop : Anchor::LeftTop,
+               text, for_state(style, ui.enabled()));
+    painter.PopClipRect();
+    return response;
+}
+
+float value_text_width(std::string_view sample, const TextStyle& style) {
+    std::string zeros(sample);
+    std::replace_if(
+        zeros.begin(), zeros.end(), [](char c) { return c >= '1' && c <= '9'; }, '0');
+    return text_size(zeros, style).x;
 }
 
 Response selectable_label(Ui& ui, ExactSize size, std::string_view text, bool selected,
@@ -172,9 +199,17 @@ Response slider(Ui& ui, float& value, float min, float max, const SliderStyle& s
     painter.AddCircleFilled({cx, cy}, kHandle + look.expansion, tone(look.fill).packed());
     painter.AddCircle({cx, cy}, kHandle + look.expansion - 0.5f, tone(look.border).packed(), 0, 1.0f);
 
-    std::string shown = dsp::format_fixed(value, style.decimals);
-    shown.append(style.suffix);
-    const Response text = label(ui, shown, style.value_text);
+    const auto value_text = [&](float v) {
+        std::string text = dsp::format_fixed(v, style.decimals);
+        text.append(style.suffix);
+        return text;
+    };
+    // The box holds the widest text of the range.
+    const float widest = std::max(value_text_width(value_text(min), style.value_text),
+                                  value_text_width(value_text(max), style.value_text));
+    const std::string shown = value_text(value);
+    const Response text = fixed_width_label(ui, shown, std::max(widest, text_size(shown, style.value_text).x),
+                                            style.value_text);
     response.hovered = response.hovered || text.hovered;
     return response;
 }
@@ -213,6 +248,11 @@ ImGuiID open_key(ImGuiID id) {
 ImGuiID pressed_open_key(ImGuiID id) {
     return ImHashStr("pressed-open", 12, id);
 }
+ImGuiID frames_open_key(ImGuiID id) {
+    return ImHashStr("frames-open", 11, id);
+}
+// A list is measured in its first frame and shown from the second: its scroll is set in both.
+constexpr int kOpeningFrames = 2;
 }  // namespace
 
 ComboBox::ComboBox(Ui& ui, std::string_view id, std::string_view closed_text, float width,
@@ -246,8 +286,16 @@ ComboBox::ComboBox(Ui& ui, std::string_view id, std::string_view closed_text, fl
 }
 
 ComboBox::~ComboBox() {
-    ImGui::GetStateStorage()->SetBool(open_key(popup_id_),
-                                      ImGui::IsPopupOpen(popup_id_, ImGuiPopupFlags_None));
+    ImGuiStorage* const storage = ImGui::GetStateStorage();
+    const bool open = ImGui::IsPopupOpen(popup_id_, ImGuiPopupFlags_None);
+    storage->SetBool(open_key(popup_id_), open);
+    storage->SetInt(frames_open_key(popup_id_), open ? storage->GetInt(frames_open_key(popup_id_)) + 1 : 0);
+}
+
+void ComboBox::show_chosen(const Rect& entry) {
+    if (!open_ || !opening_) return;
+    ImGuiWindow* const window = ImGui::GetCurrentWindow();
+    ImGui::SetScrollFromPosY(entry.center().y - window->Pos.y, 0.5f);
 }
 
 namespace {
@@ -279,6 +327,7 @@ bool ComboBox::open_list() {
                                                 &side, outer, avoid, ImGuiPopupPositionPolicy_ComboBox);
     }
     ImGui::SetNextWindowPos(at);
+    opening_ = ImGui::GetStateStorage()->GetInt(frames_open_key(popup_id_)) < kOpeningFrames;
     open_ = ImGui::BeginPopupEx(popup_id_, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                                ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
     return open_;
@@ -296,7 +345,9 @@ void ComboBox::close_list() {
     // a press on its scroll bar does not.
     const ImGuiID scroll_bar = ImGui::GetWindowScrollbarID(ImGui::GetCurrentWindow(), ImGuiAxis_Y);
     const bool scrolling = ImGui::GetCurrentContext()->ActiveIdPreviousFrame == scroll_bar;
-    if (ImGui::IsMouseReleased(0) && ImGui::IsWindowHovered() && !scrolling) ImGui::CloseCurrentPopup();
+    const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+    if ((ImGui::IsMouseReleased(0) && ImGui::IsWindowHovered() && !scrolling) || escape)
+        ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
     open_ = false;
 }

@@ -9,6 +9,7 @@
 
 #include "input_hold_over.hpp"
 #include "lowmoss/ui/testing/headless.hpp"
+#include "lowmoss/ui/widgets.hpp"
 
 namespace lowmoss::ui {
 namespace {
@@ -99,6 +100,55 @@ TEST(InputHoldOver, ImGuiSeesATapWithinOneFrameOnceAndADoubleTapTwice) {
         EXPECT_TRUE(queue.empty());
         EXPECT_EQ(presses, taps);
         EXPECT_EQ(clicks, taps);
+    }
+}
+
+// A key event as a shell reads it: the key (-1 for one ImGui does not know, such as Ctrl) and the
+// modifiers held with it, the modifier's own event included.
+struct KeyEvent {
+    int key;
+    bool down;
+    KeyModifiers held;
+    unsigned typed = 0;  // the character it types, if any
+};
+
+// Ctrl+A pressed and released between two frames, then a typed "x": the box's text is replaced,
+// as after a slow Ctrl+A, because each event brings its Ctrl along into the frame that sees it.
+TEST(InputHoldOver, AChordWithinOneFrameActsAsTheChord) {
+    constexpr KeyModifiers ctrl{false, true, false, false};
+    constexpr int kCtrl = -1;
+    for (const int key : {static_cast<int>(ImGuiKey_A), static_cast<int>(ImGuiKey_Backspace)}) {
+        SCOPED_TRACE(key);
+        testing::HeadlessContext context;
+        ImGuiIO& io = context.io();
+        for (int k = 0; k < ImGuiKey_COUNT; ++k) io.KeyMap[k] = k;
+        std::string text = "/home/ana/My Music";
+        const auto frame = [&](Ui& ui) { text_box(ui, text, 300.0f); };
+        context.frame(frame);
+        context.click({20, 15}, frame);  // into the box
+        context.frame(frame, 1.0f);
+
+        std::deque<KeyEvent> queue = {{ImGuiKey_End, true, {}},
+                                      {ImGuiKey_End, false, {}},
+                                      {kCtrl, true, ctrl},
+                                      {key, true, ctrl},
+                                      {key, false, ctrl},
+                                      {kCtrl, false, {}},
+                                      {ImGuiKey_Z + 1, true, {}, 'x'}};
+        InputHoldOver hold;
+        for (int f = 0; f < 6; ++f) {
+            hold.next_frame();
+            while (!queue.empty() && hold.admit_key(queue.front().key)) {
+                const KeyEvent e = queue.front();
+                queue.pop_front();
+                InputHoldOver::apply_key(io, e.key, e.down, e.held);
+                if (e.typed != 0) io.AddInputCharacter(e.typed);
+            }
+            context.frame(frame);
+        }
+        EXPECT_TRUE(queue.empty());
+        // Ctrl+A selects all, which "x" replaces; Ctrl+Backspace deletes the last word before it.
+        EXPECT_EQ(text, key == ImGuiKey_A ? "x" : "/home/ana/My x");
     }
 }
 

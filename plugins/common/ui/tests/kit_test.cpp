@@ -233,9 +233,10 @@ TEST(Adapter, RowsCentreTheirItemsAndRightToLeftStartsAtTheRightEdge) {
 
 // Press and release at one spot over a sensing rectangle, frame by frame.
 struct ClickRecorder {
+    Sense sense = Sense::ClickAndDrag;
     int clicks = 0, double_clicks = 0, secondary = 0, drags = 0, drag_starts = 0, drag_stops = 0;
     void operator()(Ui& ui) {
-        const Response r = ui.allocate_exact({200, 100}, Sense::ClickAndDrag);
+        const Response r = ui.allocate_exact({200, 100}, sense);
         clicks += r.clicked;
         double_clicks += r.double_clicked;
         secondary += r.secondary_clicked;
@@ -245,21 +246,31 @@ struct ClickRecorder {
     }
 };
 
-TEST(Adapter, ADoubleClickIsReportedOnceAndItsReleaseIsNoClick) {
-    HeadlessContext context;
-    ClickRecorder recorder;
-    const auto frame = [&](Ui& ui) { recorder(ui); };
-    context.frame(frame);
-    context.click({50, 50}, frame);
-    EXPECT_EQ(recorder.clicks, 1);
-    context.click({50, 50}, frame);
-    EXPECT_EQ(recorder.double_clicks, 1);
-    EXPECT_EQ(recorder.clicks, 1);  // ImGui alone would report a second click here
-    // Later, a plain click again.
-    context.frame(frame, 1.0f);
-    context.click({50, 50}, frame);
-    EXPECT_EQ(recorder.clicks, 2);
-    EXPECT_EQ(recorder.double_clicks, 1);
+// Two quick clicks are two clicks for every item but one that reads double-clicks: there the
+// second press is the double-click and its release no click (ImGui alone would report one).
+TEST(Adapter, OnlyDoubleClickItemsTakeTheSecondClickAsADoubleClick) {
+    const struct {
+        Sense sense;
+        int clicks_after_two;
+    } cases[] = {{Sense::Click, 2}, {Sense::ClickAndDrag, 2}, {Sense::DoubleClick, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.sense));
+        HeadlessContext context;
+        ClickRecorder recorder;
+        recorder.sense = c.sense;
+        const auto frame = [&](Ui& ui) { recorder(ui); };
+        context.frame(frame);
+        context.click({50, 50}, frame);
+        EXPECT_EQ(recorder.clicks, 1);
+        context.click({50, 50}, frame);
+        EXPECT_EQ(recorder.double_clicks, 1);
+        EXPECT_EQ(recorder.clicks, c.clicks_after_two);
+        // Later, a plain click again.
+        context.frame(frame, 1.0f);
+        context.click({50, 50}, frame);
+        EXPECT_EQ(recorder.clicks, c.clicks_after_two + 1);
+        EXPECT_EQ(recorder.double_clicks, 1);
+    }
 }
 
 TEST(Adapter, SecondaryClicksAndDragsAreTheirOwn) {

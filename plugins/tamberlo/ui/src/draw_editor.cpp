@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <string_view>
+
 #include "editor_look.hpp"
 #include "lowmoss/ui/panels.hpp"
 #include "lowmoss/ui/widgets.hpp"
@@ -11,8 +14,13 @@ namespace kit = lowmoss::ui;
 
 namespace {
 
-// The takes list and the waveform share one row height.
+// The takes list and the waveform share one row height: this one wherever the window holds it.
 constexpr float kMiddleRowHeight = 300.0f;
+// Below this the middle row would stop being of use; the minimum window leaves far more.
+constexpr float kLeastMiddleRowHeight = 120.0f;
+// Under this key the frame keeps how much the column needs besides the middle row's content (the
+// panels' margins, the options panel, the status line), measured in the frame before.
+constexpr std::string_view kAroundMiddleKey = "around-middle";
 
 }  // namespace
 
@@ -32,16 +40,26 @@ void draw_editor(Ui& ui, Settings& settings, EditorState& state, const EngineHan
     });
     ui.space(6.0f);
 
+    // The status line must stay inside the window: where the window is too low for the whole
+    // middle row, the row gives up the height that the parts below it need.
+    const float middle_top = ui.available_rect().top();
+    const float around = ui.recall(kAroundMiddleKey, 0.0f);
+    const float middle =
+        std::clamp(ui.max_rect().bottom() - middle_top - around, kLeastMiddleRowHeight, kMiddleRowHeight);
     ui.horizontal(kit::Align::Min, [&](Ui& row) {
         kit::panel(row, [&](Ui& content) {
             content.set_width(190.0f);
-            content.set_min_height(kMiddleRowHeight);
-            content.vertical([&](Ui& column) { takes_list(column, state); });
+            // Exactly the row's height: a long list scrolls inside it instead of growing the row.
+            const kit::Rect column{
+                content.available_rect().min,
+                {content.available_rect().min.x + 190.0f, content.available_rect().min.y + middle}};
+            content.child(column, kit::Direction::TopDown, kit::Align::Min,
+                          [&](Ui& list) { takes_list(list, state); });
         });
         row.space(4.0f);
         kit::panel(row, [&](Ui& content) {
             content.set_width(content.available_width());
-            waveform_view(content, settings, state, handles, kMiddleRowHeight);
+            waveform_view(content, settings, state, handles, middle);
         });
     });
     ui.space(6.0f);
@@ -54,6 +72,7 @@ void draw_editor(Ui& ui, Settings& settings, EditorState& state, const EngineHan
     ui.separator(6.0f);
     kit::label(ui, status_line_text(state.status, state.hint),
                look::text(kit::kBodyTextSize, kit::palette::caption_grey));
+    ui.keep(kAroundMiddleKey, ui.min_rect().bottom() - middle_top - middle);
 }
 
 }  // namespace tamberlo::ui

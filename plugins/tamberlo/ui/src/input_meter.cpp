@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "editor_look.hpp"
 #include "lowmoss/ui/panels.hpp"
 #include "lowmoss/ui/widgets.hpp"
@@ -10,8 +12,12 @@ namespace kit = lowmoss::ui;
 
 void input_meter(Ui& ui, float level) {
     const MeterReading reading = meter_reading(level);
-    kit::label(ui, reading.text,
-               look::text(12.0f, reading.hot ? kit::palette::accent : kit::palette::caption_grey));
+    const kit::TextStyle style =
+        look::text(12.0f, reading.hot ? kit::palette::accent : kit::palette::caption_grey);
+    // As wide as the widest reading, so that the caption beside it stays where it is.
+    const float width = std::max(kit::value_text_width(meter_reading(1.0e-4f).text, style),
+                                 kit::text_size(reading.text, style).x);
+    kit::fixed_width_label(ui, reading.text, width, style, kit::Anchor::RightTop);
     kit::section_caption(ui, "INPUT");
 }
 

@@ -40,6 +40,8 @@ void hinted_slider(Ui& ui, float& value, float max, int decimals, std::string_vi
     if (response.hovered) state.hint = std::string(hover);
 }
 
+constexpr std::string_view kPlayText = "\u25b6";
+
 void selected_slice_line(Ui& ui, const Settings& settings, EditorState& state, const EngineHandles& handles) {
     Take* take = state.current_take();
     if (take == nullptr || !state.selected_slice || *state.selected_slice >= take->slices.size()) {
@@ -49,9 +51,15 @@ void selected_slice_line(Ui& ui, const Settings& settings, EditorState& state, c
     const std::size_t index = *state.selected_slice;
     Slice& slice = take->slices[index];
     const float seconds = static_cast<float>(slice.end - slice.start) / take->sample_rate;
-    kit::label(ui, slice_line_text(index + 1, slice_note_text(settings, slice), seconds), look::text(13.0f));
+    const kit::TextStyle line_style = look::text(13.0f);
+    const std::string line = slice_line_text(index + 1, slice_note_text(settings, slice), seconds);
+    // One width for every slice, so that the checkbox and the play button stay where they are.
+    const float width =
+        std::max(kit::value_text_width(slice_line_text(100, "no clear note", 10.0f), line_style),
+                 kit::text_size(line, line_style).x);
+    kit::fixed_width_label(ui, line, width, line_style);
     kit::checkbox(ui, "Export", slice.export_);
-    if (kit::button(ui, "\u25b6").clicked && handles.preview_queues &&
+    if (kit::button(ui, kPlayText).clicked && handles.preview_queues &&
         play_slice(*handles.preview_queues, *take, index, settings)) {
         handles.preview_queued();
     }
@@ -80,13 +88,15 @@ void slice_by_row(Ui& ui, Settings& settings, EditorState& state) {
     hinted_slider(ui, settings.declick, 20.0f, 1, " ms", kDeclickHint, state);
 }
 
-bool key_menu(Ui& ui, Settings& settings) {
+bool key_menu(Ui& ui, Settings& settings, kit::ComboBox& box) {
     bool picked = false;
     for (KeyMenuEntry& entry : key_menu_entries()) {
         ui.scope(entry.label, [&](Ui& item) {
             const bool selected = settings.key == entry.key;
-            if (kit::selectable_label(item, entry.label, selected, {}, {item.available_width(), 0.0f})
-                    .clicked) {
+            const kit::Response response =
+                kit::selectable_label(item, entry.label, selected, {}, {item.available_width(), 0.0f});
+            if (selected) box.show_chosen(response.rect);
+            if (response.clicked) {
                 settings.key = entry.key;
                 picked = true;
             }
@@ -96,6 +106,8 @@ bool key_menu(Ui& ui, Settings& settings) {
 }
 
 void processing_row(Ui& ui, Settings& settings, EditorState& state, const EngineHandles& handles) {
+    // As high with a slice selected as without: the play button is the row's tallest item.
+    ui.set_row_height(kit::button_size(kPlayText).y);
     toggle(ui, "TRIM SILENCE", settings.trim, kTrimHint, state);
     toggle(ui, "NORMALIZE", settings.normalize, kNormalizeHint, state);
     toggle(ui, "WAVETABLE", settings.wavetable, kWavetableHint, state);
@@ -104,7 +116,7 @@ void processing_row(Ui& ui, Settings& settings, EditorState& state, const Engine
     {
         kit::ComboBox key_box(ui, kKeyBoxId, key_box_text(settings.key), 130.0f, look::text(13.0f));
         if (key_box.response().hovered) state.hint = std::string(kKeyHint);
-        key_box.list([&](Ui& list) { key_menu(list, settings); });
+        key_box.list([&](Ui& list) { key_menu(list, settings, key_box); });
     }
 
     ui.separator(6.0f);

@@ -142,7 +142,7 @@ bool play_slice(PreviewQueues& queues, const Take& take, std::size_t index, cons
 
 void waveform_view(Ui& ui, const Settings& settings, EditorState& state, const EngineHandles& handles,
                    float height) {
-    const kit::Response response = ui.allocate_exact({ui.available_width(), height}, kit::Sense::Click);
+    const kit::Response response = ui.allocate_exact({ui.available_width(), height}, kit::Sense::DoubleClick);
     const kit::Rect view = response.rect;
     ImDrawList& painter = ui.painter();
     painter.PushClipRect(view.min, view.max, true);

@@ -24,6 +24,7 @@ namespace kit = lowmoss::ui;
 using kit::testing::HeadlessContext;
 using testing::find_text;
 using testing::make_take;
+using testing::style;
 
 // The shell's settings store with its write lock counted.
 struct CountingStore {
@@ -35,13 +36,6 @@ struct CountingStore {
         settings = std::move(replacement);
     }
 };
-
-kit::TextStyle style(float size, kit::Face face = kit::Face::Proportional) {
-    kit::TextStyle s;
-    s.size = size;
-    s.face = face;
-    return s;
-}
 
 // The whole editor in a 1040 x 680 window, one frame per call, with the hook-up's exchange.
 class EditorHarness {
@@ -82,6 +76,19 @@ class EditorHarness {
     }
     bool shows(std::string_view text, const kit::TextStyle& look) {
         return find_text(text, look).has_value();
+    }
+    // Opens the key box that reads `closed`; where `entry` stands in its list, which must be in
+    // the window.
+    std::optional<kit::Rect> open_key_list(std::string_view closed, std::string_view entry) {
+        click(centre_of(closed, style(13.0f)));
+        settle();
+        const auto rect = find_text(entry, style(kit::kBodyTextSize));
+        EXPECT_TRUE(rect) << "\"" << entry << "\" is not in the list's view";
+        if (rect) {
+            EXPECT_GE(rect->top(), 0.0f);
+            EXPECT_LE(rect->bottom(), context.io().DisplaySize.y);
+        }
+        return rect;
     }
 
     HeadlessContext context;
@@ -186,12 +193,8 @@ TEST(EditorInteraction, EveryKeyInTheKeyBoxCanBePicked) {
     EditorHarness editor;
     const kit::TextStyle entry = style(kit::kBodyTextSize);
     editor.settle();
-    editor.click(editor.centre_of("KEY \u2014", style(13.0f)));
-    editor.frame();
-    const auto eb_minor = find_text("Eb minor", entry);
-    ASSERT_TRUE(eb_minor) << "the list is cut off";
-    EXPECT_GE(eb_minor->top(), 0.0f);
-    EXPECT_LE(eb_minor->bottom(), editor.context.io().DisplaySize.y);
+    const auto eb_minor = editor.open_key_list("KEY \u2014", "Eb minor");
+    ASSERT_TRUE(eb_minor);
     editor.click(eb_minor->center());
     ASSERT_TRUE(editor.live.settings.key);
     EXPECT_EQ(editor.live.settings.key->root, 3u);
@@ -214,6 +217,111 @@ TEST(EditorInteraction, EveryKeyInTheKeyBoxCanBePicked) {
     ASSERT_TRUE(editor.live.settings.key);
     EXPECT_EQ(editor.live.settings.key->root, 11u);
     EXPECT_FALSE(editor.live.settings.key->minor);
+}
+
+// Whether a filled shape of the colour covers the point (a selected entry's background).
+bool filled_at(ImVec2 point, kit::Colour colour) {
+    const ImDrawData* data = ImGui::GetDrawData();
+    for (int l = 0; l < data->CmdListsCount; ++l) {
+        const ImDrawList* list = data->CmdLists[l];
+        const ImDrawIdx* idx = list->IdxBuffer.Data;
+        for (int i = 0; i + 2 < list->IdxBuffer.Size; i += 3) {
+            const ImDrawVert& a = list->VtxBuffer[idx[i]];
+            const ImDrawVert& b = list->VtxBuffer[idx[i + 1]];
+            const ImDrawVert& c = list->VtxBuffer[idx[i + 2]];
+            if (a.col != colour.packed() || b.col != colour.packed() || c.col != colour.packed()) continue;
+            const auto side = [&](const ImVec2& p, const ImVec2& q) {
+                return (q.x - p.x) * (point.y - p.y) - (q.y - p.y) * (point.x - p.x);
+            };
+            const float d1 = side(a.pos, b.pos), d2 = side(b.pos, c.pos), d3 = side(c.pos, a.pos);
+            if ((d1 >= 0 && d2 >= 0 && d3 >= 0) || (d1 <= 0 && d2 <= 0 && d3 <= 0)) return true;
+        }
+    }
+    return false;
+}
+
+// The list opens at the chosen key, far down the list, and shows it selected; Escape closes it
+// without a change.
+TEST(EditorInteraction, KeyListOpensAtTheChosenKeyAndClosesOnEscape) {
+    EditorHarness editor;
+    ImGuiIO& io = editor.context.io();
+    constexpr int kEscape = 10;
+    io.KeyMap[ImGuiKey_Escape] = kEscape;
+    const kit::TextStyle entry = style(kit::kBodyTextSize);
+    editor.live.settings.key = SongKey{11, false};  // B major, the last entry
+    editor.settle();
+    const auto chosen = editor.open_key_list("KEY B major", "B major");
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(filled_at(chosen->center(), kit::palette::accent_background)) << "not shown selected";
+
+    io.KeysDown[kEscape] = true;
+    editor.frame();
+    io.KeysDown[kEscape] = false;
+    editor.settle();
+    EXPECT_FALSE(editor.shows("B major", entry)) << "the list is still open";
+    ASSERT_TRUE(editor.live.settings.key);
+    EXPECT_EQ(editor.live.settings.key->root, 11u);
+    EXPECT_FALSE(editor.live.settings.key->minor);
+}
+
+// Two quick clicks on a control that has no use for double-clicks are two clicks.
+TEST(EditorInteraction, TwoQuickClicksOnASwitchLeaveItAsItWas) {
+    const struct {
+        std::string_view text;
+        float size;
+        bool Settings::*field;
+    } switches[] = {{"TRIM SILENCE", 13.0f, &Settings::trim},
+                    {"NORMALIZE", 13.0f, &Settings::normalize},
+                    {"WAVETABLE", 13.0f, &Settings::wavetable},
+                    {"KEEP TAKES", 13.0f, &Settings::keep_takes}};
+    for (const auto& s : switches) {
+        SCOPED_TRACE(std::string(s.text));
+        EditorHarness editor;
+        const bool before = editor.live.settings.*s.field;
+        editor.settle();
+        const ImVec2 at = editor.centre_of(s.text, style(s.size));
+        editor.click(at);
+        EXPECT_NE(editor.live.settings.*s.field, before);
+        editor.frame(0.1f);  // the second press comes 0.15 s after the first: a double-click for ImGui
+        editor.click(at);
+        EXPECT_EQ(editor.live.settings.*s.field, before);
+    }
+
+    // The slice's Export checkbox, the same.
+    EditorHarness editor;
+    editor.state.add_take(make_take(1, 120.0), editor.live.settings);
+    editor.state.selected_slice = 0;
+    editor.settle();
+    const ImVec2 at = editor.centre_of("Export", style(kit::kBodyTextSize));
+    const bool before = editor.state.takes[0].slices[0].export_;
+    editor.click(at);
+    editor.frame(0.1f);
+    editor.click(at);
+    EXPECT_EQ(editor.state.takes[0].slices[0].export_, before);
+}
+
+// Eight takes need more than the list's room: the oldest is reached with the wheel, inside the list.
+TEST(EditorInteraction, ALongTakesListScrollsInsideItsPanel) {
+    EditorHarness editor;
+    for (int i = 0; i < 8; ++i) editor.state.add_take(make_take(1, 120.0), editor.live.settings);
+    editor.settle();
+    const std::string oldest = editor.state.take_labels[7];
+    const auto remove = find_text("REMOVE TAKE", style(12.0f));
+    ASSERT_TRUE(remove);
+    EXPECT_FALSE(editor.shows(oldest, style(13.0f))) << "all eight rows fit: nothing to scroll";
+    editor.context.move_mouse(editor.centre_of(editor.state.take_labels[0], style(13.0f)));
+    for (int i = 0; i < 5 && !editor.shows(oldest, style(13.0f)); ++i) {
+        editor.context.io().MouseWheel = -5.0f;
+        editor.settle();
+    }
+    const auto row = find_text(oldest, style(13.0f));
+    ASSERT_TRUE(row) << "the oldest take cannot be scrolled to";
+    EXPECT_LT(row->bottom(), remove->top());
+    const auto still = find_text("REMOVE TAKE", style(12.0f));
+    ASSERT_TRUE(still);
+    EXPECT_FLOAT_EQ(still->top(), remove->top()) << "the list moved what is under it";
+    editor.click(row->center());
+    EXPECT_EQ(editor.state.selected_take, 7u);
 }
 
 TEST(EditorInteraction, ExportIsDisabledWhileAnExportRuns) {

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,11 +23,13 @@
 #include "lowmoss/clap/host/fake_host.hpp"
 #include "lowmoss/clap/host/module.hpp"
 #include "lowmoss/clap/host/session.hpp"
+#include "lowmoss/clap/host/streams.hpp"
 #include "lowmoss/ui/testing/window_host.hpp"
 
 // Xlib last: its macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -45,6 +49,9 @@ constexpr Rgb kCaptureFill{150, 0, 56};
 constexpr Rgb kViewBackground{9, 10, 11};
 constexpr Rgb kWaveform{184, 192, 204};
 constexpr Rgb kAccent{255, 1, 96};
+constexpr Rgb kBorder{44, 47, 53};
+constexpr Rgb kGradientTop{20, 21, 24};
+constexpr Rgb kGradientBottom{14, 15, 17};
 
 bool near(Rgb a, Rgb b, int tolerance = 2) {
     for (int i = 0; i < 3; ++i)
@@ -136,6 +143,14 @@ class Pointer {
     }
     void button(unsigned int which, bool down) {
         XTestFakeButtonEvent(display_, which, down ? True : False, CurrentTime);
+        XFlush(display_);
+    }
+    // Keys go down in order and up in reverse, all sent at once (a chord inside one frame).
+    void chord(std::initializer_list<KeySym> keys) {
+        for (const KeySym key : keys)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, key), True, CurrentTime);
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, *it), False, CurrentTime);
         XFlush(display_);
     }
 
@@ -269,6 +284,22 @@ TEST_F(EditorWindow, CaptureSeeHearAndExport) {
     const auto view = find_view(before);
     ASSERT_TRUE(view) << "no waveform view found";
 
+    // The background gradient reaches the window's corners (the grip owns the bottom-right one).
+    const uint32_t right = before.width - 1, bottom = before.height - 1;
+    EXPECT_TRUE(near(before.at(0, 0), kGradientTop, 1));
+    EXPECT_TRUE(near(before.at(right, 0), kGradientTop, 1));
+    EXPECT_TRUE(near(before.at(0, bottom), kGradientBottom, 1));
+    // The capture panel's left border, left of CAPTURE: one whole pixel in the border colour.
+    int border_pixels = 0;
+    for (int x = 1; x < capture.left - 1; ++x) {
+        const auto at = [&](int px) { return before.at(uint32_t(px), uint32_t(capture.cy())); };
+        if (!near(at(x), kBorder, 0)) continue;
+        ++border_pixels;
+        EXPECT_FALSE(near(at(x - 1), kBorder, 6)) << "the border spreads over two pixels at x " << x;
+        EXPECT_FALSE(near(at(x + 1), kBorder, 6)) << "the border spreads over two pixels at x " << x;
+    }
+    EXPECT_EQ(border_pixels, 1) << "no panel border of one whole pixel";
+
     click(capture.cx(), capture.cy());
     pointer_.move(parent_.id(), 1030, 30);  // off every control: the status line shows the status
     pump(4);
@@ -329,6 +360,68 @@ TEST_F(EditorWindow, CaptureSeeHearAndExport) {
         if (!kept) std::this_thread::sleep_for(10ms);
     }
     EXPECT_TRUE(kept);
+}
+
+// A chord pressed and released between two frames, as a fast typist or `xdotool key` makes it.
+TEST_F(EditorWindow, QuickCtrlAInTheFolderBoxSelectsItsText) {
+    ASSERT_TRUE(parent_.ok());
+    ASSERT_TRUE(pointer_.ok());
+    open_window();
+    const Image opened = screenshot();
+    // The FOLDER box is the lowest well of the deepest background (the waveform view is above it).
+    const auto wells = regions_of(opened, kViewBackground);
+    ASSERT_GE(wells.size(), 2u);
+    click(wells.back().cx(), wells.back().cy());
+    pointer_.chord({XK_Control_L, XK_a});
+    pump(6);
+    pointer_.chord({XK_x});
+    pump(6);
+    click(1000, 30);  // leave the box
+    pump(4);
+
+    const auto* state = plugin_->extension<clap_plugin_state>(CLAP_EXT_STATE);
+    ASSERT_NE(state, nullptr);
+    lowmoss::clap::host::OutputStream out;
+    ASSERT_TRUE(state->save(plugin_->get(), out.clap()));
+    const std::string saved(out.bytes().begin(), out.bytes().end());
+    // The settings are a JSON text inside the state's JSON: their quotes are escaped there.
+    EXPECT_NE(saved.find(R"(\"folder\":\"x\")"), std::string::npos) << saved;
+}
+
+// The smallest window with the longest list: the status line is still wholly in view, with the
+// window's margin free under it.
+TEST_F(EditorWindow, StatusLineStaysInViewAtTheMinimumSizeWithEightTakes) {
+    ASSERT_TRUE(parent_.ok());
+    ASSERT_TRUE(pointer_.ok());
+    for (uint64_t i = 0; i < uint64_t(10.0 * kRate) / kBlock; ++i) process_block(true);
+    open_window();
+    ASSERT_TRUE(gui_->set_size(plugin_->get(), 960, 640));
+    pump(4);
+    const auto fills = regions_of(screenshot(), kCaptureFill);
+    ASSERT_FALSE(fills.empty());
+    for (int i = 0; i < 8; ++i) click(fills.front().cx(), fills.front().cy());
+    pointer_.move(parent_.id(), 950, 30);  // off every control: the status line shows the status
+    pump(4);
+    const Image shown = screenshot();
+    const fs::path png = fs::path(LOWMOSS_BINARY_DIR) / "artifacts" / "editor_window_minimum.png";
+    ASSERT_TRUE(lowmoss::ui::testing::write_png(png, shown).ok());
+    std::cout << "screenshot: " << png.string() << "\n";
+
+    // The status text's grey, left of the resize grip: somewhere in the strip above the margin,
+    // nowhere in the margin.
+    constexpr Rgb kStatusGrey{140, 146, 156};
+    const auto grey_rows = [&](int top, int bottom) {
+        int rows = 0;
+        for (int y = top; y < bottom; ++y) {
+            bool found = false;
+            for (int x = 0; x < 900 && !found; ++x)
+                found = near(shown.at(uint32_t(x), uint32_t(y)), kStatusGrey, 0);
+            rows += found;
+        }
+        return rows;
+    };
+    EXPECT_GE(grey_rows(640 - 40, 640 - 8), 3) << "no status line above the margin";
+    EXPECT_EQ(grey_rows(640 - 8, 640), 0) << "the status line runs into the window's edge";
 }
 
 }  // namespace

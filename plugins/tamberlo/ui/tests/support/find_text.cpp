@@ -30,6 +30,13 @@ bool same_uv(const ImVec2& a, float u, float v) {
 
 }  // namespace
 
+lowmoss::ui::TextStyle style(float size, lowmoss::ui::Face face) {
+    lowmoss::ui::TextStyle s;
+    s.size = size;
+    s.face = face;
+    return s;
+}
+
 std::optional<lowmoss::ui::Rect> find_text(std::string_view text, const lowmoss::ui::TextStyle& style) {
     ImFont* font = lowmoss::ui::font(style.face, style.size);
     const auto glyphs = visible_glyphs(text, font);

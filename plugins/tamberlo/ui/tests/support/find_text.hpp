@@ -9,6 +9,9 @@
 
 namespace tamberlo::ui::testing {
 
+// The look of a text to find: its size and face, in the theme's text colour.
+lowmoss::ui::TextStyle style(float size, lowmoss::ui::Face face = lowmoss::ui::Face::Proportional);
+
 // The rectangle covering the painted glyphs of the first occurrence of `text` (spaces excepted).
 std::optional<lowmoss::ui::Rect> find_text(std::string_view text, const lowmoss::ui::TextStyle& style);
 

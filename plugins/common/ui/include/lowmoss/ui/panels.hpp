@@ -30,7 +30,8 @@ void paint_mesh(ImDrawList& painter, const GradientMesh& mesh);
 // A caption: size 11 in the caption grey.
 void section_caption(Ui& ui, std::string_view text);
 
-// The editor background gradient over the area's whole rectangle; call first in a frame.
+// The editor background gradient over the whole window of the area (its margins too) and the
+// area; call first in a frame.
 void panel_background(Ui& ui);
 
 // "MAIN" / "ADVANCED" selectable labels over the switch (false means MAIN).

@@ -38,8 +38,10 @@ enum class Direction : std::uint8_t { LeftToRight, RightToLeft, TopDown };
 // Where items sit across the layout's direction: for rows, vertically; for columns, horizontally.
 enum class Align : std::uint8_t { Min, Center };
 
-// What an allocated rectangle listens to.
-enum class Sense : std::uint8_t { Hover, Click, Drag, ClickAndDrag };
+// What an allocated rectangle listens to. Every release over a clicking item is a click, the one
+// that ends a double-click too (two quick clicks on a button are two clicks); only DoubleClick
+// items read the second press of a double-click as the double-click and its release as no click.
+enum class Sense : std::uint8_t { Hover, Click, DoubleClick, Drag, ClickAndDrag };
 
 // What happened to an item in this frame.
 struct Response {
@@ -48,8 +50,8 @@ struct Response {
     bool enabled = true;
     bool hovered = false;            // under the pointer (also while disabled)
     bool held = false;               // pressed and not yet released
-    bool clicked = false;            // primary button released over it, not as part of a drag and
-                                     // not the release that follows a double-click
+    bool clicked = false;            // primary button released over it, not as part of a drag (and
+                                     // for Sense::DoubleClick not the release after a double-click)
     bool double_clicked = false;     // second press of a primary double-click (once)
     bool secondary_clicked = false;  // secondary button released over it
     bool drag_started = false;
@@ -132,6 +134,18 @@ class Ui {
     void child(Rect rect, Direction direction, Align align, F&& content) {
         run_child(direction, align, rect, content);
     }
+    // A top-down area of this size placed as the next item; content taller than it scrolls
+    // (the wheel over it, a scroll bar at its right edge), clipped to it.
+    template <class F>
+    void scroll_area(ImVec2 size, F&& content) {
+        Ui inner = begin_scroll_area(size);
+        content(inner);
+        end_scroll_area(inner);
+    }
+    // A number this area keeps from one frame to the next under key (fallback until one is kept),
+    // for layouts that depend on what a later part of the frame measured.
+    float recall(std::string_view key, float fallback) const;
+    void keep(std::string_view key, float value);
     // Items inside get ids scoped by key (a take row, a slice...).
     template <class F>
     void scope(std::string_view key, F&& content) {
@@ -151,6 +165,8 @@ class Ui {
 
   private:
     Ui begin_child(Direction direction, Align align, std::optional<Rect> rect);
+    Ui begin_scroll_area(ImVec2 size);
+    void end_scroll_area(Ui& inner);
     void end_child(Ui& child);
     template <class F>
     void run_child(Direction direction, Align align, std::optional<Rect> rect, F& content) {

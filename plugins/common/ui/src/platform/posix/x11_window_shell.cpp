@@ -396,14 +396,14 @@ bool X11WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
                 const bool down = event.type == KeyPress;
                 const KeySym sym = key_symbol(event.xkey);
                 const int key = imgui_key(sym);
-                if (key >= 0) io.KeysDown[key] = down;
-                io.KeyShift = (event.xkey.state & ShiftMask) != 0;
-                io.KeyCtrl = (event.xkey.state & ControlMask) != 0;
-                io.KeyAlt = (event.xkey.state & Mod1Mask) != 0;
-                io.KeySuper = (event.xkey.state & Mod4Mask) != 0;
-                if (sym == XK_Shift_L || sym == XK_Shift_R) io.KeyShift = down;
-                if (sym == XK_Control_L || sym == XK_Control_R) io.KeyCtrl = down;
-                if (sym == XK_Alt_L || sym == XK_Alt_R) io.KeyAlt = down;
+                // The event's state is the modifiers before it: a modifier's own event changes it.
+                KeyModifiers held{(event.xkey.state & ShiftMask) != 0, (event.xkey.state & ControlMask) != 0,
+                                  (event.xkey.state & Mod1Mask) != 0, (event.xkey.state & Mod4Mask) != 0};
+                if (sym == XK_Shift_L || sym == XK_Shift_R) held.shift = down;
+                if (sym == XK_Control_L || sym == XK_Control_R) held.ctrl = down;
+                if (sym == XK_Alt_L || sym == XK_Alt_R) held.alt = down;
+                if (sym == XK_Super_L || sym == XK_Super_R) held.super = down;
+                InputHoldOver::apply_key(io, key, down, held);
                 if (down && !io.KeyCtrl) {
                     const unsigned c = typed_character(sym);
                     if (c != 0) io.AddInputCharacter(c);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "input_hold_over.hpp"
 #include "lowmoss/ui/window_shell.hpp"
 #include "lowmoss/windows_text.hpp"
 #include "lowmoss_imgui_gl.h"
@@ -203,6 +204,7 @@ class Win32WindowShell final : public WindowShell {
     bool destroyed_ = false;  // the window went with its parent
     bool pending_ = false;
     bool damaged_ = false;  // painted over or resized since the last frame
+    InputHoldOver hold_over_;
     bool tracking_leave_ = false;
     bool timer_ = false;
     void (*tick_)(void*) = nullptr;
@@ -447,9 +449,9 @@ bool Win32WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
     pending_ = false;
     if (!alive()) return false;
     bool needs_frame = false;
-    // ImGui 1.86 samples button states once a frame: a press and its release in one frame would
-    // be lost, so the second change of a button waits for the next frame.
-    bool button_changed[3] = {};
+    // A second press or release of a button or key in this frame waits for the next, with every
+    // message after it (a quick tap, click or chord counts once, never not at all).
+    hold_over_.next_frame();
     const auto button_of = [](UINT message) {
         switch (message) {
             case WM_LBUTTONDOWN:
@@ -472,12 +474,23 @@ bool Win32WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
     for (; used < queue_.size(); ++used) {
         const QueuedMessage& m = queue_[used];
         const int button = button_of(m.message);
-        if (button >= 0) {
-            if (button_changed[button]) {
+        const bool key_message = m.message == WM_KEYDOWN || m.message == WM_KEYUP ||
+                                 m.message == WM_SYSKEYDOWN || m.message == WM_SYSKEYUP;
+        if (key_message) {
+            // A held key repeats as presses alone: only a change of its state needs a frame of its own.
+            const int key = imgui_key(m.w, m.l);
+            const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
+            const bool changes = key < 0 || io.KeysDown[key] != down;
+            if (changes && !hold_over_.admit_key(key)) {
                 pending_ = true;
                 break;
             }
-            button_changed[button] = true;
+        }
+        if (button >= 0) {
+            if (!hold_over_.admit_button(button)) {
+                pending_ = true;
+                break;
+            }
             const bool down =
                 m.message != WM_LBUTTONUP && m.message != WM_RBUTTONUP && m.message != WM_MBUTTONUP;
             io.MouseDown[button] = down;
@@ -507,12 +520,7 @@ bool Win32WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
             case WM_SYSKEYDOWN:
             case WM_SYSKEYUP: {
                 const bool down = m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN;
-                const int key = imgui_key(m.w, m.l);
-                if (key >= 0) io.KeysDown[key] = down;
-                io.KeyShift = m.shift;
-                io.KeyCtrl = m.ctrl;
-                io.KeyAlt = m.alt;
-                io.KeySuper = m.super;
+                InputHoldOver::apply_key(io, imgui_key(m.w, m.l), down, {m.shift, m.ctrl, m.alt, m.super});
                 break;
             }
             case WM_CHAR:

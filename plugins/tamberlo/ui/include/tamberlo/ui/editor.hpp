@@ -10,6 +10,10 @@
 #include "tamberlo/ui/editor_state.hpp"
 #include "tamberlo/ui/settings_exchange.hpp"
 
+namespace lowmoss::ui {
+class ComboBox;
+}
+
 namespace tamberlo::ui {
 
 using lowmoss::ui::Ui;
@@ -52,7 +56,8 @@ void options_column(Ui& ui, Settings& settings, EditorState& state, const Engine
 void slice_by_row(Ui& ui, Settings& settings, EditorState& state);
 void processing_row(Ui& ui, Settings& settings, EditorState& state, const EngineHandles& handles);
 void folder_export_row(Ui& ui, Settings& settings, EditorState& state);
-// The key box's list; returns whether an entry was clicked.
-bool key_menu(Ui& ui, Settings& settings);
+// The key box's list; returns whether an entry was clicked. The chosen key's entry is shown to
+// the box, which scrolls it into view when the list opens.
+bool key_menu(Ui& ui, Settings& settings, lowmoss::ui::ComboBox& box);
 
 }  // namespace tamberlo::ui
