@@ -58,9 +58,10 @@ class Host {
     // [thread-safe] True when the host cannot tell.
     bool is_main_thread() const noexcept;
     bool is_audio_thread() const noexcept;
-    // [thread-safe]
+    // [thread-safe] Each does nothing when the host left its function NULL.
     void request_callback() const noexcept;
     void request_restart() const noexcept;
+    void request_process() const noexcept;
     // [main-thread]
     void rescan_params(uint32_t flags) const noexcept;
     void mark_state_dirty() const noexcept;

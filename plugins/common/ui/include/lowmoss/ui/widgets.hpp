@@ -82,7 +82,7 @@ class ComboBox {
     bool open_ = false;
 };
 
-// Text styles the kit uses for widget states.
+// The colour a disabled widget is drawn in: halfway towards the panel fill, alpha kept.
 Colour dimmed(Colour colour);
 
 }  // namespace lowmoss::ui

@@ -54,8 +54,6 @@ struct EditorState {
     // How workers are started; tests put a launcher here that refuses.
     WorkerLauncher launcher = &launch_worker;
 
-    static EditorState create() { return EditorState{}; }
-
     // Slices the new take by the settings, labels it and puts it first, selected.
     void add_take(Take take, const Settings& settings);
 
