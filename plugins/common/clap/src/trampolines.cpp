@@ -20,8 +20,12 @@ bool same_id(const char* a, const char* b) noexcept {
 struct Trampolines {
     // clap_plugin ------------------------------------------------------------------------------------
     static bool LOWMOSS_CLAP_ABI init(const clap_plugin* plugin) noexcept {
-        return guarded_entry(plugin, ThreadTag::main, "init", false,
-                             [](Plugin& self) { return self.init_plugin(); });
+        return guarded_entry(plugin, ThreadTag::any, "init", false, [](Plugin& self) {
+            const bool initialized = self.init_plugin();
+            // The host's thread-check is known only once init has looked it up.
+            check_thread(self, ThreadTag::main, "init");
+            return initialized;
+        });
     }
     static void LOWMOSS_CLAP_ABI destroy(const clap_plugin* plugin) noexcept {
         guarded_entry(plugin, ThreadTag::main, "destroy", [](Plugin& self) { delete &self; });

@@ -38,18 +38,19 @@ class TamberloPlugin {
     const std::shared_ptr<TamberloParams>& params() const noexcept { return params_; }
     const std::shared_ptr<SharedState>& shared() const noexcept { return shared_; }
 
-    // [main-thread, no plug-in lock] Makes the 72-second ring for `sample_rate`, then sanitizes the
-    // settings. An error (a size that cannot be represented, no memory) changes nothing.
+    // [main-thread] Without the plug-in lock: makes the 72-second ring for `sample_rate`, then
+    // sanitizes the settings. An error (a size that cannot be represented, no memory) changes nothing.
     lowmoss::Result<Prepared> prepare(float sample_rate);
-    // [under the plug-in lock] New ring in, writer and voice back to the start, the editor's slot
-    // pointed at the new ring. Frees nothing: what it replaced stays in `prepared`.
+    // [main-thread] Under the plug-in lock: new ring in, writer and voice back to the start, the
+    // editor's slot pointed at the new ring. Frees nothing: what it replaced stays in `prepared`.
     void commit(Prepared& prepared) noexcept;
 
     // [main-thread] Both steps at once; false (nothing changed) when the ring cannot be made. Only the
     // sample rate is used.
     bool activate(const lowmoss::clap::PortConfiguration& ports, const lowmoss::clap::BufferConfig& buffers);
 
-    // [audio-thread, or the re-activation's thread] Drops the playing preview (freeing it here).
+    // [audio-thread & active] Also on the main thread right after a re-activation. Drops the
+    // playing preview (freeing it here).
     void reset() noexcept;
 
     // [audio-thread] One block in place; never allocates, frees, locks or waits.

@@ -33,7 +33,7 @@ class Host {
 
     const clap_host* raw() const noexcept { return host_; }
 
-    // Looks one extension up; NULL when absent or incomplete. [thread-safe]
+    // [thread-safe] Looks one extension up; NULL when absent or incomplete.
     template <typename Table>
     const Table* extension(const char* id) const noexcept {
         if (host_ == nullptr || host_->get_extension == nullptr) return nullptr;

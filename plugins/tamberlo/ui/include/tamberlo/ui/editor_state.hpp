@@ -1,5 +1,6 @@
 // The editor's own state: made with the plug-in, kept for its whole life (closing the window keeps
-// the takes, the selections and the status), never saved with the project. GUI thread only.
+// the takes, the selections and the status), never saved with the project. [main-thread] only: the
+// editor's GUI thread is the host's main thread.
 #pragma once
 
 #include <cstddef>
