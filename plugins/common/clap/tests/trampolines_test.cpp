@@ -12,22 +12,14 @@
 
 #include "lowmoss/clap/gui.hpp"
 #include "lowmoss/clap/host/fake_host.hpp"
+#include "lowmoss/clap/host/test_descriptor.hpp"
 #include "lowmoss/clap/plugin.hpp"
 
 namespace lowmoss::clap {
 namespace {
 
-const char* const kFeatures[] = {"audio-effect", nullptr};
-const clap_plugin_descriptor kDescriptor{CLAP_VERSION_INIT,
-                                         "works.lowmoss.test-entries",
-                                         "Entries",
-                                         "Lowmoss Works",
-                                         "",
-                                         nullptr,
-                                         nullptr,
-                                         "0.0.1",
-                                         "",
-                                         kFeatures};
+const clap_plugin_descriptor kDescriptor =
+    host::test_plugin_descriptor("works.lowmoss.test-entries", "Entries");
 
 // An editor that only counts what the gui extension asks of it.
 class CountingEditor final : public Editor {
