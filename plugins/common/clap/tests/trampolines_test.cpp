@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -123,6 +124,12 @@ struct Tables {
     const clap_plugin_timer_support& timer;
     const clap_plugin_posix_fd_support& fd;
 };
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    return text;
+}
 
 class Entries : public ::testing::Test {
   protected:
@@ -330,10 +337,10 @@ TEST_F(Entries, TheHostsTimerAndFdReachOnlyTheEditorsOwn) {
 // Debug builds check every entry's thread tag through the host's thread-check.
 TEST_F(Entries, DebugBuildsReportEveryEntryCalledFromTheWrongThread) {
     const Tables tables(make());
-    std::thread gone([] {});
-    const std::thread::id elsewhere = gone.get_id();
-    gone.join();
-    fake.set_audio_thread(elsewhere);  // neither this thread nor the worker below
+    // The audio thread stays alive throughout, so that no other thread can take over its id.
+    std::promise<void> done;
+    std::thread audio([finished = done.get_future()]() mutable { finished.wait(); });
+    fake.set_audio_thread(audio.get_id());  // neither this thread nor the workers below
 
     std::vector<std::string> expected;
     std::thread worker([&] {  // not the main thread
@@ -355,9 +362,11 @@ TEST_F(Entries, DebugBuildsReportEveryEntryCalledFromTheWrongThread) {
     });
     closing.join();
     plugin = nullptr;
+    done.set_value();
+    audio.join();
     expected.push_back("deactivate");
     expected.push_back("destroy");
-    EXPECT_EQ(wrong_thread_reports(), expected);
+    EXPECT_EQ(joined(wrong_thread_reports()), joined(expected));
 }
 
 TEST_F(Entries, DebugBuildsReportNothingForTheRightThreads) {
