@@ -125,12 +125,6 @@ struct Tables {
     const clap_plugin_posix_fd_support& fd;
 };
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += name + "\n";
-    return text;
-}
-
 class Entries : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -334,6 +328,13 @@ TEST_F(Entries, TheHostsTimerAndFdReachOnlyTheEditorsOwn) {
 }
 
 #ifndef NDEBUG
+// One name a line, so that a failure shows which entry went missing.
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += name + "\n";
+    return text;
+}
+
 // Debug builds check every entry's thread tag through the host's thread-check.
 TEST_F(Entries, DebugBuildsReportEveryEntryCalledFromTheWrongThread) {
     const Tables tables(make());
