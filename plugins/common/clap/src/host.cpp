@@ -35,6 +35,10 @@ void Host::request_restart() const noexcept {
     if (host_ != nullptr && host_->request_restart != nullptr) host_->request_restart(host_);
 }
 
+void Host::request_process() const noexcept {
+    if (host_ != nullptr && host_->request_process != nullptr) host_->request_process(host_);
+}
+
 void Host::rescan_params(uint32_t flags) const noexcept {
     if (params != nullptr) params->rescan(host_, flags);
 }

@@ -1,7 +1,9 @@
-// One static trampoline per C entry point. Each finds its object through Plugin::from, answers the
-// ABI's failure value when that fails or anything throws, and otherwise calls the plug-in.
+// One static trampoline per C entry point. Each reaches its object through guarded_entry, which
+// answers the ABI's failure value for a pointer that is not ours or when anything throws, and checks
+// the entry's thread tag in debug builds.
 #include <cstring>
 
+#include "guarded_entry.hpp"
 #include "lowmoss/clap/gui.hpp"
 #include "lowmoss/clap/plugin.hpp"
 
@@ -9,234 +11,193 @@ namespace lowmoss::clap {
 
 namespace {
 
-template <typename Result, typename Call>
-Result guarded(Result failure, Call&& call) noexcept {
-    try {
-        return call();
-    } catch (...) {
-        return failure;
-    }
-}
-
-template <typename Call>
-void guarded_void(Call&& call) noexcept {
-    try {
-        call();
-    } catch (...) {
-    }
-}
-
 bool same_id(const char* a, const char* b) noexcept {
     return std::strcmp(a, b) == 0;
 }
 
 }  // namespace
 
-// Debug builds check each call's thread tag through the host's thread-check and tell the host when
-// it calls from the wrong thread; release builds trust the host.
-#ifndef NDEBUG
-#define LOWMOSS_CHECK_THREAD(self, expected, what)                                                    \
-    do {                                                                                              \
-        if (!(self)->host_.expected())                                                                \
-            (self)->host_.write_log(CLAP_LOG_HOST_MISBEHAVING, what " called from the wrong thread"); \
-    } while (false)
-#else
-#define LOWMOSS_CHECK_THREAD(self, expected, what) \
-    do {                                           \
-    } while (false)
-#endif
-
 struct Trampolines {
     // clap_plugin ------------------------------------------------------------------------------------
     static bool LOWMOSS_CLAP_ABI init(const clap_plugin* plugin) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr) return false;
-        LOWMOSS_CHECK_THREAD(self, is_main_thread, "init");
-        return guarded(false, [&] { return self->init_plugin(); });
+        return guarded_entry(plugin, ThreadTag::any, "init", false, [](Plugin& self) {
+            const bool initialized = self.init_plugin();
+            // The host's thread-check is known only once init has looked it up.
+            check_thread(self, ThreadTag::main, "init");
+            return initialized;
+        });
     }
     static void LOWMOSS_CLAP_ABI destroy(const clap_plugin* plugin) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr) return;
-        guarded_void([&] { delete self; });
+        guarded_entry(plugin, ThreadTag::main, "destroy", [](Plugin& self) { delete &self; });
     }
     static bool LOWMOSS_CLAP_ABI activate(const clap_plugin* plugin, double sample_rate, uint32_t min_frames,
                                           uint32_t max_frames) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr) return false;
-        LOWMOSS_CHECK_THREAD(self, is_main_thread, "activate");
-        return guarded(false, [&] { return self->activate_plugin(sample_rate, min_frames, max_frames); });
+        return guarded_entry(plugin, ThreadTag::main, "activate", false, [&](Plugin& self) {
+            return self.activate_plugin(sample_rate, min_frames, max_frames);
+        });
     }
     static void LOWMOSS_CLAP_ABI deactivate(const clap_plugin* plugin) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr) return;
-        LOWMOSS_CHECK_THREAD(self, is_main_thread, "deactivate");
-        guarded_void([&] { self->deactivate_plugin(); });
+        guarded_entry(plugin, ThreadTag::main, "deactivate", [](Plugin& self) { self.deactivate_plugin(); });
     }
     static bool LOWMOSS_CLAP_ABI start_processing(const clap_plugin* plugin) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr) return false;
-        LOWMOSS_CHECK_THREAD(self, is_audio_thread, "start_processing");
-        return self->start_processing_plugin();
+        return guarded_entry(plugin, ThreadTag::audio, "start_processing", false,
+                             [](Plugin& self) { return self.start_processing_plugin(); });
     }
     static void LOWMOSS_CLAP_ABI stop_processing(const clap_plugin* plugin) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr) return;
-        LOWMOSS_CHECK_THREAD(self, is_audio_thread, "stop_processing");
-        self->stop_processing_plugin();
+        guarded_entry(plugin, ThreadTag::audio, "stop_processing",
+                      [](Plugin& self) { self.stop_processing_plugin(); });
     }
     static void LOWMOSS_CLAP_ABI reset(const clap_plugin* plugin) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr) return;
-        LOWMOSS_CHECK_THREAD(self, is_audio_thread, "reset");
-        self->reset_plugin();
+        guarded_entry(plugin, ThreadTag::audio, "reset", [](Plugin& self) { self.reset_plugin(); });
     }
     static clap_process_status LOWMOSS_CLAP_ABI process(const clap_plugin* plugin,
                                                         const clap_process* process) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr || process == nullptr) return CLAP_PROCESS_ERROR;
-        LOWMOSS_CHECK_THREAD(self, is_audio_thread, "process");
-        return self->process_plugin(*process);
+        return guarded_entry(plugin, ThreadTag::audio, "process", clap_process_status{CLAP_PROCESS_ERROR},
+                             [process](Plugin& self) {
+                                 return process != nullptr ? self.process_plugin(*process)
+                                                           : clap_process_status{CLAP_PROCESS_ERROR};
+                             });
     }
     static const void* LOWMOSS_CLAP_ABI get_extension(const clap_plugin* plugin, const char* id) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr || id == nullptr) return nullptr;
-        return self->get_extension_plugin(id);
+        return guarded_entry<const void*>(plugin, ThreadTag::any, "get_extension", nullptr,
+                                          [id](Plugin& self) -> const void* {
+                                              return id != nullptr ? self.get_extension_plugin(id) : nullptr;
+                                          });
     }
     static void LOWMOSS_CLAP_ABI on_main_thread(const clap_plugin* plugin) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr) return;
-        LOWMOSS_CHECK_THREAD(self, is_main_thread, "on_main_thread");
-        guarded_void([&] { self->on_main_thread(); });
+        guarded_entry(plugin, ThreadTag::main, "on_main_thread", [](Plugin& self) { self.on_main_thread(); });
     }
 
     // "clap.audio-ports" -------------------------------------------------------------------------------
     static uint32_t LOWMOSS_CLAP_ABI ports_count(const clap_plugin* plugin, bool is_input) noexcept {
         (void)is_input;
-        return Plugin::from(plugin) != nullptr ? 1u : 0u;
+        return guarded_entry(plugin, ThreadTag::main, "audio-ports.count", 0u, [](Plugin&) { return 1u; });
     }
     static bool LOWMOSS_CLAP_ABI ports_get(const clap_plugin* plugin, uint32_t index, bool is_input,
                                            clap_audio_port_info* info) noexcept {
         (void)is_input;
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr || info == nullptr || index != 0) return false;
-        describe_main_port(self->port_configuration(), *info);
-        return true;
+        return guarded_entry(plugin, ThreadTag::main, "audio-ports.get", false, [&](Plugin& self) {
+            if (info == nullptr || index != 0) return false;
+            describe_main_port(self.port_configuration(), *info);
+            return true;
+        });
     }
 
     // "clap.audio-ports-config" ------------------------------------------------------------------------
     static uint32_t LOWMOSS_CLAP_ABI configs_count(const clap_plugin* plugin) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        return self != nullptr ? static_cast<uint32_t>(self->setup_.port_configurations.size()) : 0u;
+        return guarded_entry(plugin, ThreadTag::main, "audio-ports-config.count", 0u, [](Plugin& self) {
+            return static_cast<uint32_t>(self.setup_.port_configurations.size());
+        });
     }
     static bool LOWMOSS_CLAP_ABI configs_get(const clap_plugin* plugin, uint32_t index,
                                              clap_audio_ports_config* config) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr || config == nullptr || index >= self->setup_.port_configurations.size())
-            return false;
-        describe(self->setup_.port_configurations[index], *config);
-        return true;
+        return guarded_entry(plugin, ThreadTag::main, "audio-ports-config.get", false, [&](Plugin& self) {
+            if (config == nullptr || index >= self.setup_.port_configurations.size()) return false;
+            describe(self.setup_.port_configurations[index], *config);
+            return true;
+        });
     }
     static bool LOWMOSS_CLAP_ABI configs_select(const clap_plugin* plugin, clap_id id) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        return self != nullptr && self->select_configuration(id);
+        return guarded_entry(plugin, ThreadTag::main, "audio-ports-config.select", false,
+                             [id](Plugin& self) { return self.select_configuration(id); });
     }
 
     // "clap.params" ------------------------------------------------------------------------------------
     static uint32_t LOWMOSS_CLAP_ABI params_count(const clap_plugin* plugin) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        return self != nullptr ? static_cast<uint32_t>(self->setup_.params.size()) : 0u;
+        return guarded_entry(plugin, ThreadTag::main, "params.count", 0u,
+                             [](Plugin& self) { return static_cast<uint32_t>(self.setup_.params.size()); });
     }
     static bool LOWMOSS_CLAP_ABI params_get_info(const clap_plugin* plugin, uint32_t index,
                                                  clap_param_info* info) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr || info == nullptr || index >= self->setup_.params.size()) return false;
-        const auto& param = self->setup_.params[index];
-        if (param == nullptr) return false;
-        param->describe(*info);
-        return true;
+        return guarded_entry(plugin, ThreadTag::main, "params.get_info", false, [&](Plugin& self) {
+            if (info == nullptr || index >= self.setup_.params.size()) return false;
+            const auto& param = self.setup_.params[index];
+            if (param == nullptr) return false;
+            param->describe(*info);
+            return true;
+        });
     }
     static bool LOWMOSS_CLAP_ABI params_get_value(const clap_plugin* plugin, clap_id id,
                                                   double* value) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr || value == nullptr) return false;
-        const BoolParam* param = self->find_param(id);
-        if (param == nullptr) return false;
-        *value = BoolParam::to_double(param->value());
-        return true;
+        return guarded_entry(plugin, ThreadTag::main, "params.get_value", false, [&](Plugin& self) {
+            if (value == nullptr) return false;
+            const BoolParam* param = self.find_param(id);
+            if (param == nullptr) return false;
+            *value = BoolParam::to_double(param->value());
+            return true;
+        });
     }
     static bool LOWMOSS_CLAP_ABI params_value_to_text(const clap_plugin* plugin, clap_id id, double value,
                                                       char* display, uint32_t size) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr || display == nullptr || size == 0 || self->find_param(id) == nullptr)
-            return false;
-        const auto on = BoolParam::from_double(value);
-        if (!on.has_value()) return false;
-        const char* text = BoolParam::to_text(*on);
-        const size_t length = std::strlen(text);
-        if (length + 1 > size) return false;
-        std::memcpy(display, text, length + 1);
-        return true;
+        return guarded_entry(plugin, ThreadTag::main, "params.value_to_text", false, [&](Plugin& self) {
+            if (display == nullptr || size == 0 || self.find_param(id) == nullptr) return false;
+            const auto on = BoolParam::from_double(value);
+            if (!on.has_value()) return false;
+            const char* text = BoolParam::to_text(*on);
+            const size_t length = std::strlen(text);
+            if (length + 1 > size) return false;
+            std::memcpy(display, text, length + 1);
+            return true;
+        });
     }
     static bool LOWMOSS_CLAP_ABI params_text_to_value(const clap_plugin* plugin, clap_id id,
                                                       const char* display, double* value) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr || display == nullptr || value == nullptr || self->find_param(id) == nullptr)
-            return false;
-        const auto on = BoolParam::from_text(display);
-        if (!on.has_value()) return false;
-        *value = BoolParam::to_double(*on);
-        return true;
+        return guarded_entry(plugin, ThreadTag::main, "params.text_to_value", false, [&](Plugin& self) {
+            if (display == nullptr || value == nullptr || self.find_param(id) == nullptr) return false;
+            const auto on = BoolParam::from_text(display);
+            if (!on.has_value()) return false;
+            *value = BoolParam::to_double(*on);
+            return true;
+        });
     }
     static void LOWMOSS_CLAP_ABI params_flush(const clap_plugin* plugin, const clap_input_events* in,
                                               const clap_output_events* out) noexcept {
         (void)out;
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr) return;
-        self->apply_param_events(in);
+        guarded_entry(plugin, ThreadTag::audio_when_active, "params.flush",
+                      [in](Plugin& self) { self.apply_param_events(in); });
     }
 
     // "clap.latency", "clap.tail", "clap.render", "clap.remote-controls/2" ------------------------------
-    static uint32_t LOWMOSS_CLAP_ABI latency_get(const clap_plugin*) noexcept { return 0; }
-    static uint32_t LOWMOSS_CLAP_ABI tail_get(const clap_plugin*) noexcept { return 0; }
-    static bool LOWMOSS_CLAP_ABI render_has_hard_realtime_requirement(const clap_plugin*) noexcept {
-        return false;
+    static uint32_t LOWMOSS_CLAP_ABI latency_get(const clap_plugin* plugin) noexcept {
+        return guarded_entry(plugin, ThreadTag::main, "latency.get", 0u, [](Plugin&) { return 0u; });
+    }
+    static uint32_t LOWMOSS_CLAP_ABI tail_get(const clap_plugin* plugin) noexcept {
+        return guarded_entry(plugin, ThreadTag::main_or_audio, "tail.get", 0u, [](Plugin&) { return 0u; });
+    }
+    static bool LOWMOSS_CLAP_ABI render_has_hard_realtime_requirement(const clap_plugin* plugin) noexcept {
+        return guarded_entry(plugin, ThreadTag::main, "render.has_hard_realtime_requirement", false,
+                             [](Plugin&) { return false; });
     }
     static bool LOWMOSS_CLAP_ABI render_set(const clap_plugin* plugin,
                                             clap_plugin_render_mode mode) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr || (mode != CLAP_RENDER_REALTIME && mode != CLAP_RENDER_OFFLINE)) return false;
-        self->render_mode_ = mode;
-        return true;
+        return guarded_entry(plugin, ThreadTag::main, "render.set", false, [mode](Plugin& self) {
+            if (mode != CLAP_RENDER_REALTIME && mode != CLAP_RENDER_OFFLINE) return false;
+            self.render_mode_ = mode;
+            return true;
+        });
     }
-    static uint32_t LOWMOSS_CLAP_ABI remote_controls_count(const clap_plugin*) noexcept { return 0; }
-    static bool LOWMOSS_CLAP_ABI remote_controls_get(const clap_plugin*, uint32_t,
+    static uint32_t LOWMOSS_CLAP_ABI remote_controls_count(const clap_plugin* plugin) noexcept {
+        return guarded_entry(plugin, ThreadTag::main, "remote-controls.count", 0u,
+                             [](Plugin&) { return 0u; });
+    }
+    static bool LOWMOSS_CLAP_ABI remote_controls_get(const clap_plugin* plugin, uint32_t,
                                                      clap_remote_controls_page*) noexcept {
-        return false;
+        return guarded_entry(plugin, ThreadTag::main, "remote-controls.get", false,
+                             [](Plugin&) { return false; });
     }
 
     // "clap.state" -------------------------------------------------------------------------------------
     static bool LOWMOSS_CLAP_ABI state_save(const clap_plugin* plugin, const clap_ostream* stream) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr || stream == nullptr || stream->write == nullptr) return false;
-        return guarded(false, [&] { return self->save_state(*stream); });
+        return guarded_entry(plugin, ThreadTag::main, "state.save", false, [stream](Plugin& self) {
+            if (stream == nullptr || stream->write == nullptr) return false;
+            return self.save_state(*stream);
+        });
     }
     static bool LOWMOSS_CLAP_ABI state_load(const clap_plugin* plugin, const clap_istream* stream) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr || stream == nullptr || stream->read == nullptr) return false;
-        return guarded(false, [&] { return self->load_state(*stream); });
-    }
-
-    // "clap.timer-support", "clap.posix-fd-support" -----------------------------------------------------
-    static void LOWMOSS_CLAP_ABI on_timer(const clap_plugin* plugin, clap_id timer_id) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr) return;
-        guarded_void([&] { self->on_timer(timer_id); });
-    }
-    static void LOWMOSS_CLAP_ABI on_fd(const clap_plugin* plugin, int fd,
-                                       clap_posix_fd_flags flags) noexcept {
-        Plugin* self = Plugin::from(plugin);
-        if (self == nullptr) return;
-        guarded_void([&] { self->on_fd(fd, flags); });
+        return guarded_entry(plugin, ThreadTag::main, "state.load", false, [stream](Plugin& self) {
+            if (stream == nullptr || stream->read == nullptr) return false;
+            return self.load_state(*stream);
+        });
     }
 
     static constexpr clap_plugin_audio_ports audio_ports{&ports_count, &ports_get};
@@ -251,8 +212,6 @@ struct Trampolines {
     static constexpr clap_plugin_remote_controls remote_controls{&remote_controls_count,
                                                                  &remote_controls_get};
     static constexpr clap_plugin_state state{&state_save, &state_load};
-    static constexpr clap_plugin_timer_support timer_support{&on_timer};
-    static constexpr clap_plugin_posix_fd_support posix_fd_support{&on_fd};
 };
 
 extern const clap_plugin kPluginTable = {
@@ -285,12 +244,6 @@ const void* Plugin::get_extension_plugin(const char* id) noexcept {
 
 const clap_plugin_state* Plugin::state_extension() noexcept {
     return &Trampolines::state;
-}
-const clap_plugin_timer_support* Plugin::timer_support_extension() noexcept {
-    return &Trampolines::timer_support;
-}
-const clap_plugin_posix_fd_support* Plugin::posix_fd_support_extension() noexcept {
-    return &Trampolines::posix_fd_support;
 }
 
 }  // namespace lowmoss::clap

@@ -162,7 +162,9 @@ TEST(HostExtensions, ATableWithANullFunctionCountsAsAbsent) {
     EXPECT_EQ(host.thread_check, nullptr);
     EXPECT_EQ(host.params, nullptr);
     EXPECT_TRUE(host.is_main_thread());  // unknown: trusted
-    host.request_callback();             // the host left it NULL: nothing happens
+    host.request_callback();             // the host left them NULL: nothing happens
+    host.request_process();
+    host.request_restart();
     host.rescan_params(CLAP_PARAM_RESCAN_VALUES);
 
     test.tables[CLAP_EXT_LOG] = &null_log;

@@ -44,8 +44,20 @@ class CurrentContext {
     ImGuiContext* previous_;
 };
 
-ImGuiID grip_start_key(ImGuiID id, int axis) {
-    return ImHashData(&axis, sizeof axis, id);
+// What the grip keeps in ImGui's state storage: the size and the pointer at the press that starts
+// a drag, and whether it was held in the frame before (so that the press is known as such).
+enum class GripStart : int { Width, Height, PointerX, PointerY, Pressed };
+
+ImGuiID grip_start_key(ImGuiID id, GripStart what) {
+    const int index = static_cast<int>(what);
+    return ImHashData(&index, sizeof index, id);
+}
+
+// A drag's length in whole points: at least the minimum, at most the editor's maximum.
+uint32_t whole_points(float length, uint32_t minimum, uint32_t maximum) {
+    const float rounded = std::round(length);
+    if (!(rounded > static_cast<float>(minimum))) return minimum;
+    return static_cast<uint32_t>(std::min(rounded, static_cast<float>(maximum)));
 }
 
 void paint_grip(ImDrawList& painter, Rect r, Colour colour) {
@@ -237,24 +249,24 @@ void Frame::run_window(const std::function<void(Ui&)>& body) {
     const ImGuiID id = ImGui::GetID("resize-grip");
     const Response response = ui.interact(grip, id, Sense::Drag);
     ImGuiStorage* const storage = ImGui::GetStateStorage();
-    if (response.held && !response.dragged) {
-        // Remember the size the drag starts from.
+    const bool pressed_before = storage->GetBool(grip_start_key(id, GripStart::Pressed), false);
+    storage->SetBool(grip_start_key(id, GripStart::Pressed), response.held);
+    if (response.held && !pressed_before && response.pointer) {
+        // The press: remember the size and the pointer the drag starts from.
         const clap::WindowSize current = size_.current();
-        storage->SetFloat(grip_start_key(id, 0), static_cast<float>(current.width));
-        storage->SetFloat(grip_start_key(id, 1), static_cast<float>(current.height));
+        storage->SetFloat(grip_start_key(id, GripStart::Width), static_cast<float>(current.width));
+        storage->SetFloat(grip_start_key(id, GripStart::Height), static_cast<float>(current.height));
+        storage->SetFloat(grip_start_key(id, GripStart::PointerX), response.pointer->x);
+        storage->SetFloat(grip_start_key(id, GripStart::PointerY), response.pointer->y);
     }
-    if (response.dragged) {
-        const ImGuiIO& io = ImGui::GetIO();
-        const ImVec2 moved{io.MousePos.x - io.MouseClickedPos[0].x, io.MousePos.y - io.MouseClickedPos[0].y};
-        const float width = storage->GetFloat(grip_start_key(id, 0)) + moved.x;
-        const float height = storage->GetFloat(grip_start_key(id, 1)) + moved.y;
-        const auto whole = [](float v, uint32_t minimum) {
-            const float rounded = std::round(v);
-            return rounded <= static_cast<float>(minimum)
-                       ? minimum
-                       : static_cast<uint32_t>(std::min(rounded, 16384.0f));
-        };
-        const clap::WindowSize requested{whole(width, minimum_.width), whole(height, minimum_.height)};
+    if (response.dragged && response.pointer) {
+        const ImVec2 moved{response.pointer->x - storage->GetFloat(grip_start_key(id, GripStart::PointerX)),
+                           response.pointer->y - storage->GetFloat(grip_start_key(id, GripStart::PointerY))};
+        const float width = storage->GetFloat(grip_start_key(id, GripStart::Width)) + moved.x;
+        const float height = storage->GetFloat(grip_start_key(id, GripStart::Height)) + moved.y;
+        const clap::WindowSize requested{
+            whole_points(width, minimum_.width, clap::kMaximumEditorSize.width),
+            whole_points(height, minimum_.height, clap::kMaximumEditorSize.height)};
         if (!(requested == size_.current())) size_.request(requested);
     }
     const Colour colour = response.held      ? palette::accent

@@ -13,6 +13,7 @@
 
 #include "lowmoss/clap/gui.hpp"
 #include "lowmoss/clap/host/fake_host.hpp"
+#include "lowmoss/clap/host/test_descriptor.hpp"
 #include "lowmoss/clap/plugin.hpp"
 #include "lowmoss/ui/editor.hpp"
 #include "lowmoss/ui/panels.hpp"
@@ -31,17 +32,8 @@ using clap::WindowSize;
 using testing::GuiHost;
 using testing::ParentWindow;
 
-const char* const kFeatures[] = {"audio-effect", nullptr};
-const clap_plugin_descriptor kDescriptor{CLAP_VERSION_INIT,
-                                         "works.lowmoss.test-window",
-                                         "Window",
-                                         "Lowmoss Works",
-                                         "",
-                                         nullptr,
-                                         nullptr,
-                                         "0.0.1",
-                                         "",
-                                         kFeatures};
+const clap_plugin_descriptor kDescriptor =
+    clap::host::test_plugin_descriptor("works.lowmoss.test-window", "Window");
 
 // What the test changes in the editor's picture, and what the editor reports back.
 struct Scene {

@@ -6,6 +6,7 @@
 
 #include "lowmoss/json/utf8.hpp"
 #include "platform/environment.hpp"
+#include "tamberlo/core/path_text.hpp"
 
 namespace tamberlo {
 
@@ -91,7 +92,7 @@ void Settings::sanitize() noexcept {
 std::filesystem::path resolve_folder(std::string_view folder) {
     const std::string_view trimmed = trim_white_space(folder);
     if (trimmed.empty()) return default_folder();
-    return platform::path_from_utf8(trimmed);
+    return path_from_utf8(trimmed);
 }
 
 std::filesystem::path default_folder() {

@@ -19,12 +19,8 @@ ui::EngineHandles frame_handles(const EditorLinks& links) {
     ui::EngineHandles handles;
     handles.preview_queues = links.shared->preview_queues;
     handles.capture_ring = links.shared->ring();
-    const lowmoss::clap::Host* host = links.host;
-    handles.request_process = [host] {
-        // A host may have stopped calling process while the input is silent; the preview must be heard.
-        const clap_host* raw = host != nullptr ? host->raw() : nullptr;
-        if (raw != nullptr && raw->request_process != nullptr) raw->request_process(raw);
-    };
+    // A host may have stopped calling process while the input is silent; the preview must be heard.
+    handles.request_process = [&host = *links.host] { host.request_process(); };
     return handles;
 }
 
@@ -42,7 +38,7 @@ void update_editor(lowmoss::ui::Frame& frame, ui::EditorState& state, const Edit
         written = ui::draw_editor_frame(ui, links.params->settings, state, handles);
     });
     // The project now holds settings that differ from its saved state: let the host offer to save.
-    if (written && links.host != nullptr) links.host->mark_state_dirty();
+    if (written) links.host->mark_state_dirty();
     frame.request_repaint_after(kRepaintAfter);
 }
 

@@ -17,12 +17,12 @@ namespace tamberlo {
 struct EditorLinks {
     std::shared_ptr<TamberloParams> params;
     std::shared_ptr<SharedState> shared;
-    const lowmoss::clap::Host* host = nullptr;
+    const lowmoss::clap::Host* host = nullptr;  // the plug-in's; never NULL once made
 };
 
 // The editor state and its links, owned by the editor object.
 struct EditorObject {
-    ui::EditorState state = ui::EditorState::create();
+    ui::EditorState state;
     EditorLinks links;
 };
 

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,14 +27,13 @@ void capture_now(Ring& ring, const Settings& settings, EditorState& state) {
     }
     Take take = std::move(captured.value());
     const bool bar_aligned = take.bar_aligned;
-    lowmoss::Result<void> save_started;
-    if (settings.keep_takes) {
-        // The take as captured, before slicing; the folder resolved now, on this thread.
-        save_started = start_save(state, take.clone(), resolve_folder(settings.folder));
-    }
+    // The take as captured, before slicing.
+    std::optional<Take> kept;
+    if (settings.keep_takes) kept = take.clone();
     state.add_take(std::move(take), settings);
     state.status = capture_sentence(settings.bars, bar_aligned);
-    if (!save_started.ok()) state.status += save_failed_suffix(save_started.message());
+    // The folder resolved now, on this thread.
+    if (kept) start_save(state, std::move(*kept), resolve_folder(settings.folder));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "tamberlo/core/key_spelling.hpp"
+#include "tamberlo/core/path_text.hpp"
 #include "tamberlo/ui/file_browser.hpp"
 #include "tamberlo/ui/jobs.hpp"
 
@@ -38,7 +39,7 @@ void apply_slicing_change(EditorState& state, const Settings& settings, const Sl
 }
 
 void refill_folder_text(EditorState& state, const Settings& settings) {
-    if (state.folder_text.empty()) state.folder_text = resolve_folder(settings.folder).string();
+    if (state.folder_text.empty()) state.folder_text = utf8_from_path(resolve_folder(settings.folder));
 }
 
 std::string key_box_text(const std::optional<SongKey>& key) {

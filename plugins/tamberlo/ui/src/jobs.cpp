@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tamberlo/core/export.hpp"
+#include "tamberlo/core/path_text.hpp"
 #include "tamberlo/core/takes_store.hpp"
 
 namespace tamberlo::ui {
@@ -45,16 +46,16 @@ void start_export(EditorState& state, const Settings& settings) {
     state.status = std::string(kExportingText);
 }
 
-lowmoss::Result<void> start_save(EditorState& state, Take take, std::filesystem::path folder) {
+void start_save(EditorState& state, Take take, std::filesystem::path folder) {
     auto cell = std::make_shared<SaveCell>();
     auto job = std::make_shared<SaveJob>(SaveJob{std::move(take), std::move(folder), cell});
     auto started = state.launcher([job]() { run_save_job(std::move(*job)); });
     if (!started) {
         state.save_job.reset();
-        return started;
+        state.status += save_failed_suffix(started.message());
+        return;
     }
     state.save_job = std::move(cell);
-    return {};
 }
 
 void poll_export_job(EditorState& state) {
@@ -68,7 +69,7 @@ void poll_export_job(EditorState& state) {
     }
     const ExportResult& result = outcome->value();
     const std::string* warning = result.warning ? &*result.warning : nullptr;
-    state.status = export_done_text(result.files, result.folder.string(), warning);
+    state.status = export_done_text(result.files, utf8_from_path(result.folder), warning);
     state.last_export_folder = result.folder;
 }
 
@@ -78,7 +79,7 @@ void poll_save_job(EditorState& state) {
     if (!outcome) return;
     state.save_job.reset();
     if (outcome->ok()) {
-        state.status += save_done_suffix(outcome->value().string());
+        state.status += save_done_suffix(utf8_from_path(outcome->value()));
     } else {
         state.status += save_failed_suffix(outcome->message());
     }

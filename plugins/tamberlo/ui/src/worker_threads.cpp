@@ -5,7 +5,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -80,9 +79,8 @@ lowmoss::Result<void> launch_worker(std::function<void()> body) {
         });
         reg.workers.push_back(Worker{std::move(thread), std::move(done)});
         ++reg.live;
-    } catch (const std::system_error& error) {
-        return lowmoss::make_error(error.what());
     } catch (const std::exception& error) {
+        // std::system_error when no thread can be started, std::bad_alloc when memory runs out.
         return lowmoss::make_error(error.what());
     }
     return {};

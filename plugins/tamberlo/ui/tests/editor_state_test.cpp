@@ -28,7 +28,7 @@ using testing::make_take;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 TEST(EditorState, StartsEmptyWithTheDefaultHint) {
-    const EditorState state = EditorState::create();
+    const EditorState state;
     EXPECT_TRUE(state.takes.empty());
     EXPECT_FALSE(state.selected_take);
     EXPECT_FALSE(state.selected_slice);
@@ -397,10 +397,11 @@ TEST_F(JobsFixture, AWorkerThatCannotStartLeavesNoJob) {
     EXPECT_FALSE(state.export_job) << "EXPORT must not stay disabled for a job nobody runs";
     EXPECT_EQ(state.status, "Export failed: Resource temporarily unavailable");
 
-    auto started = start_save(state, make_take(), "/tmp");
-    EXPECT_FALSE(started.ok());
-    EXPECT_EQ(started.message(), "Resource temporarily unavailable");
+    state.status = "Captured 4 bars on the bar grid.";
+    start_save(state, make_take(), "/tmp");
     EXPECT_FALSE(state.save_job);
+    EXPECT_EQ(state.status,
+              "Captured 4 bars on the bar grid. Saving the take failed: Resource temporarily unavailable");
 }
 
 TEST_F(JobsFixture, ExportWithoutAValidTakeDoesNothing) {
@@ -423,7 +424,8 @@ TEST_F(JobsFixture, RealExportAndSaveThroughWorkers) {
     state.add_take(make_take(1), settings);
     state.takes[0].slices[1].export_ = false;
 
-    ASSERT_TRUE(start_save(state, state.takes[0].clone(), out).ok());
+    start_save(state, state.takes[0].clone(), out);
+    ASSERT_TRUE(state.save_job);
     start_export(state, settings);
     EXPECT_EQ(state.status, "Exporting…");
     ASSERT_TRUE(state.export_job);

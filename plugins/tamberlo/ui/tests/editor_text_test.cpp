@@ -13,7 +13,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 TEST(EditorText, DefaultHintIsTheGreeting) {
-    EXPECT_EQ(kDefaultHint.size(), 78u);
+    EXPECT_EQ(kDefaultHint, "Play your bass, press Capture, then drag the exported files from FL's browser.");
+    EXPECT_EQ(kDefaultHint.size(), 78u);  // ASCII throughout: the apostrophe is not a typographic one
 }
 
 // The smallest float level whose dB value is still exactly -90 or above.

@@ -3,15 +3,11 @@
 
 #include <filesystem>
 #include <optional>
-#include <string_view>
 
 namespace tamberlo::platform {
 
 // The value of an environment variable as a path, or nothing when it is not set (set but empty
 // gives an empty path).
 std::optional<std::filesystem::path> environment_path(const char* name);
-
-// A UTF-8 text as a path of this platform.
-std::filesystem::path path_from_utf8(std::string_view text);
 
 }  // namespace tamberlo::platform

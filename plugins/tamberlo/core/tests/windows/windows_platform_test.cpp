@@ -14,6 +14,7 @@
 #include "create_new.hpp"
 #include "lowmoss/windows_text.hpp"
 #include "platform/environment.hpp"
+#include "tamberlo/core/path_text.hpp"
 #include "tamberlo/core/settings.hpp"
 
 namespace {
@@ -83,15 +84,15 @@ TEST(WindowsPaths, Utf8TextBecomesTheSameWideName) {
         {"", L""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(tamberlo::platform::path_from_utf8(c.utf8).native(), std::wstring(c.wide)) << c.utf8;
+        EXPECT_EQ(tamberlo::path_from_utf8(c.utf8).native(), std::wstring(c.wide)) << c.utf8;
     }
     // The folder text as typed, trimmed, then the same conversion.
     EXPECT_EQ(tamberlo::resolve_folder("  C:\\Jos\xc3\xa9  "), fs::path(L"C:\\Jos\u00e9"));
 }
 
 TEST(WindowsPaths, IllFormedUtf8BecomesReplacementCharactersNotAnError) {
-    EXPECT_EQ(tamberlo::platform::path_from_utf8("a\xff"
-                                                 "b")
+    EXPECT_EQ(tamberlo::path_from_utf8("a\xff"
+                                       "b")
                   .native(),
               std::wstring(L"a\uFFFDb"));
 }

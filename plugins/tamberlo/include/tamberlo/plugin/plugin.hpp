@@ -38,24 +38,25 @@ class TamberloPlugin {
     const std::shared_ptr<TamberloParams>& params() const noexcept { return params_; }
     const std::shared_ptr<SharedState>& shared() const noexcept { return shared_; }
 
-    // [main-thread, no plug-in lock] Makes the 72-second ring for `sample_rate`, then sanitizes the
-    // settings. An error (a size that cannot be represented, no memory) changes nothing.
+    // [main-thread] Without the plug-in lock: makes the 72-second ring for `sample_rate`, then
+    // sanitizes the settings. An error (a size that cannot be represented, no memory) changes nothing.
     lowmoss::Result<Prepared> prepare(float sample_rate);
-    // [main-thread, no plug-in lock] What a state load applies to an activated shell: the loaded
-    // settings sanitized at once, and no ring. Hosts load states while the song plays (undo, presets,
-    // A/B compare); the recording of those bars is what the musician came for, so it stays.
+    // [main-thread] What a state load applies to an activated shell, without the plug-in lock: the
+    // loaded settings sanitized at once, and no ring. Hosts load states while the song plays (undo,
+    // presets, A/B compare); the recording of those bars is what the musician came for, so it stays.
     Prepared prepare_reload();
-    // [under the plug-in lock] The voice back to the start; with a new ring (an activation), also the
-    // ring in, the writer back to the start and the editor's slot pointed at it. Without one (a state
-    // load) the ring, its history and the writer go on as they were. Frees nothing: what it replaced
-    // stays in `prepared`.
+    // [main-thread] Under the plug-in lock: the voice back to the start; with a new ring (an
+    // activation), also the ring in, the writer back to the start and the editor's slot pointed at it.
+    // Without one (a state load) the ring, its history and the writer go on as they were. Frees
+    // nothing: what it replaced stays in `prepared`.
     void commit(Prepared& prepared) noexcept;
 
     // [main-thread] Both steps at once; false (nothing changed) when the ring cannot be made. Only the
     // sample rate is used.
     bool activate(const lowmoss::clap::PortConfiguration& ports, const lowmoss::clap::BufferConfig& buffers);
 
-    // [audio-thread, or the re-activation's thread] Drops the playing preview (freeing it here).
+    // [audio-thread & active] Also on the main thread right after a re-activation. Drops the
+    // playing preview (freeing it here).
     void reset() noexcept;
 
     // [audio-thread] One block in place; never allocates, frees, locks or waits.

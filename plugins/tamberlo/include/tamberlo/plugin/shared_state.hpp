@@ -18,13 +18,13 @@ class SharedState {
 
     const std::shared_ptr<PreviewQueues> preview_queues;
 
-    // [any thread] A second handle to the ring in the slot; empty before the first activation.
+    // [thread-safe] A second handle to the ring in the slot; empty before the first activation.
     std::shared_ptr<Ring> ring() const {
         std::lock_guard lock(ring_mutex_);
         return ring_slot_;
     }
-    // [activation] Puts `ring` into the slot and hands back the one it replaced, so that the caller
-    // decides where the old ring is freed (never under this mutex).
+    // [main-thread] At activation: puts `ring` into the slot and hands back the one it replaced, so
+    // that the caller decides where the old ring is freed (never under this mutex).
     std::shared_ptr<Ring> exchange_ring(std::shared_ptr<Ring> ring) noexcept {
         std::lock_guard lock(ring_mutex_);
         std::swap(ring_slot_, ring);

@@ -24,8 +24,8 @@ class EditorSize {
     WindowSize current() const noexcept { return unpack(current_.load(std::memory_order_acquire)); }
     void set_current(WindowSize size) noexcept { current_.store(pack(size), std::memory_order_release); }
 
-    // What the resize corner asked for last, until it is taken. [main-thread, rarely]: a small lock,
-    // so that every size, however large, can be asked for.
+    // [main-thread] What the resize corner asked for last, until it is taken. Asked rarely, so a
+    // small lock guards it and every size, however large, can be asked for.
     std::optional<WindowSize> requested() const noexcept {
         std::lock_guard lock(request_mutex_);
         return requested_;

@@ -81,9 +81,9 @@ class Editor {
     } session_;
 };
 
-// The tables of "clap.gui", "clap.timer-support" and "clap.posix-fd-support" for a plug-in that
-// has an editor; NULL for other ids or without an editor. Timer and fd calls that are not the
-// editor's reach the plug-in's own on_timer / on_fd. [thread-safe]
+// [thread-safe] The tables of "clap.gui", "clap.timer-support" and "clap.posix-fd-support" for a
+// plug-in that has an editor (the host's timer and fd serve the editor's window alone); NULL for
+// other ids or without an editor.
 const void* gui_extension(Plugin& plugin, const char* id) noexcept;
 
 }  // namespace lowmoss::clap

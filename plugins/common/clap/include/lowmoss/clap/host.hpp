@@ -33,7 +33,7 @@ class Host {
 
     const clap_host* raw() const noexcept { return host_; }
 
-    // Looks one extension up; NULL when absent or incomplete. [thread-safe]
+    // [thread-safe] Looks one extension up; NULL when absent or incomplete.
     template <typename Table>
     const Table* extension(const char* id) const noexcept {
         if (host_ == nullptr || host_->get_extension == nullptr) return nullptr;
@@ -58,9 +58,10 @@ class Host {
     // [thread-safe] True when the host cannot tell.
     bool is_main_thread() const noexcept;
     bool is_audio_thread() const noexcept;
-    // [thread-safe]
+    // [thread-safe] Each does nothing when the host left its function NULL.
     void request_callback() const noexcept;
     void request_restart() const noexcept;
+    void request_process() const noexcept;
     // [main-thread]
     void rescan_params(uint32_t flags) const noexcept;
     void mark_state_dirty() const noexcept;

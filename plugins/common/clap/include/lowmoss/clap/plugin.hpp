@@ -5,6 +5,10 @@
 //
 // Out-of-order calls from the host are answered with false or CLAP_PROCESS_ERROR, never trusted. No
 // exception leaves a trampoline: each catches everything and answers the ABI's failure value.
+//
+// Thread tags are the ABI's own: [main-thread], [audio-thread], [thread-safe], with the plug-in's
+// state where it matters ([main-thread & !active], [audio-thread & active & processing]). Debug
+// builds check each entry's tag through the host's thread-check.
 #pragma once
 
 #include <atomic>
@@ -65,64 +69,56 @@ class Plugin {
     // true, doing nothing, when the plug-in was never activated.
     bool reactivate();
 
-    // Applies the parameter-value events of a list (space, type and size checked; unknown ids ignored).
-    // [audio-thread] from process and flush; never allocates.
+    // [active ? audio-thread : main-thread] Applies the parameter-value events of a list (space, type
+    // and size checked; unknown ids ignored), from process and flush; never allocates.
     void apply_param_events(const clap_input_events* events) noexcept;
 
   protected:
     // [main-thread] After the host's extensions have been looked up. False fails the host's init.
     virtual bool on_init() { return true; }
 
-    // [main-thread, no lock held] Allocates everything a new activation needs. An error fails the host's
-    // activate and leaves the previous state as it was.
+    // [main-thread] Allocates everything a new activation needs, without the plug-in lock. An error
+    // fails the host's activate and leaves the previous state as it was.
     virtual Result<std::unique_ptr<Activation>> prepare_activation(const PortConfiguration& ports,
                                                                    const BufferConfig& buffers) = 0;
-    // [main-thread, no lock held] What the re-activation after a loaded state commits. A load never
-    // changes the configuration, so a plug-in may keep what it has (its buffers, its recording) and
-    // prepare less than an activation; by default it is a whole new activation.
+    // [main-thread] What the re-activation after a loaded state commits; the plug-in lock is not held.
+    // A load never changes the configuration, so a plug-in may keep what it has (its buffers, its
+    // recording) and prepare less than an activation; by default it is a whole new activation.
     virtual Result<std::unique_ptr<Activation>> prepare_reactivation(const PortConfiguration& ports,
                                                                      const BufferConfig& buffers) {
         return prepare_activation(ports, buffers);
     }
-    // [under the plug-in lock] Swaps the prepared state in, leaving what it replaced in `prepared`.
+    // [main-thread] Under the plug-in lock: swaps the prepared state in, leaving what it replaced in
+    // `prepared`.
     virtual void commit_activation(Activation& prepared) noexcept = 0;
     // [main-thread & active]
     virtual void on_deactivate() {}
-    // [audio-thread & active, under the plug-in lock] Also at every start of processing.
+    // [audio-thread & active] Under the plug-in lock; also at every start of processing, and on the
+    // main thread right after a re-activation's commit.
     virtual void reset() noexcept = 0;
-    // [audio-thread & active & processing, under the plug-in lock] The block is in place.
+    // [audio-thread & active & processing] Under the plug-in lock. The block is in place.
     virtual void process(AudioBlock& block, const Transport& transport) noexcept = 0;
     // [main-thread]
     virtual void on_main_thread() {}
 
-    // Extensions beyond the framework's own ("clap.state", "clap.gui", timers, fds). [thread-safe]
+    // [thread-safe] Extensions beyond the framework's own and "clap.gui" ("clap.state", say).
     virtual const void* extension(const char* id) noexcept;
 
-    // "clap.state" [main-thread]: the state container fills these; a plug-in offers the extension by
+    // [main-thread] "clap.state": the state container fills these; a plug-in offers the extension by
     // returning state_extension() from extension().
     virtual bool save_state(const clap_ostream& stream);
     virtual bool load_state(const clap_istream& stream);
     static const clap_plugin_state* state_extension() noexcept;
 
-    // The editor behind "clap.gui"; NULL when the plug-in has none.
+    // [thread-safe] The editor behind "clap.gui"; NULL when the plug-in has none.
     virtual Editor* editor() noexcept { return nullptr; }
-
-    // "clap.timer-support" and "clap.posix-fd-support" [main-thread]: offered by returning the tables
-    // from extension().
-    virtual void on_timer(clap_id timer_id) { (void)timer_id; }
-    virtual void on_fd(int fd, clap_posix_fd_flags flags) {
-        (void)fd;
-        (void)flags;
-    }
-    static const clap_plugin_timer_support* timer_support_extension() noexcept;
-    static const clap_plugin_posix_fd_support* posix_fd_support_extension() noexcept;
 
     // The lock under which activation commits, reset and process run; the audio thread only try-locks it.
     std::mutex& plugin_lock() noexcept { return plugin_lock_; }
 
   private:
     friend struct Trampolines;
-    // The gui extension (gui_extension.cpp) reaches the editor and the plug-in's own timers and fds.
+    // The gui extension (gui_extension.cpp) reaches the editor.
     friend struct GuiTrampolines;
     friend const void* gui_extension(Plugin& plugin, const char* id) noexcept;
 

@@ -100,7 +100,7 @@ class ComboBox {
     bool opening_ = false;  // the list's first frames, before it has been shown scrolled
 };
 
-// Text styles the kit uses for widget states.
+// The colour a disabled widget is drawn in: halfway towards the panel fill, alpha kept.
 Colour dimmed(Colour colour);
 
 }  // namespace lowmoss::ui

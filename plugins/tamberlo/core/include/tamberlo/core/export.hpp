@@ -31,7 +31,7 @@ inline constexpr const char* kNoClearPitch = "the slice has no clear pitch";
 // for instance, the folder gets "_2" up to "_999" instead, so no export ever replaces another's
 // files. Stops at the first failure and returns that I/O error alone: files already written stay,
 // the file that failed is removed again.
-// [any thread] Touches nothing but its arguments and the file system.
+// [thread-safe] Touches nothing but its arguments and the file system.
 lowmoss::Result<ExportResult> export_take(const Take& take, const Settings& settings,
                                           const std::filesystem::path& output_folder,
                                           std::optional<std::size_t> selected_slice, std::uint64_t now);

@@ -42,12 +42,12 @@ class PreviewQueues {
     PreviewQueues(const PreviewQueues&) = delete;
     PreviewQueues& operator=(const PreviewQueues&) = delete;
 
-    // [editor] Frees the returned buffers, then queues `buffer`; with four commands pending the
+    // [main-thread] Frees the returned buffers, then queues `buffer`; with four commands pending the
     // oldest is taken out and freed to make room. A null buffer queues a stop.
     void play(std::unique_ptr<PreviewBuffer> buffer) noexcept;
-    // [editor] Queues the stop command the same way.
+    // [main-thread] Queues the stop command the same way.
     void stop() noexcept;
-    // [editor] Frees every buffer the audio thread has finished with; returns how many.
+    // [main-thread] Frees every buffer the audio thread has finished with; returns how many.
     std::size_t drain_returned() noexcept;
 
   private:
@@ -84,7 +84,8 @@ struct PreviewVoice {
     std::optional<std::pair<float, float>> next_frame(PreviewQueues& queues) noexcept;
     // [audio-thread] Hands the current buffer back; nothing plays until the next command.
     void finish(PreviewQueues& queues) noexcept;
-    // [activation, reset] Frees the current buffer here and rewinds; never inside a block.
+    // [main-thread, audio-thread] From activation and reset: frees the current buffer here and
+    // rewinds; never inside a block.
     void release() noexcept;
 
   private:

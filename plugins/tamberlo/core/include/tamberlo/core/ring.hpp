@@ -53,25 +53,25 @@ class Ring {
     Ring(const Ring&) = delete;
     Ring& operator=(const Ring&) = delete;
 
-    // [any thread] The published write position: frames written since the ring was made.
+    // [thread-safe] The published write position: frames written since the ring was made.
     std::uint64_t written() const noexcept { return written_.load(std::memory_order_acquire); }
 
-    // [any thread] Frames [start, end) interleaved left, right, or one of the texts
+    // [thread-safe] Frames [start, end) interleaved left, right, or one of the texts
     // "Capture range is not recorded yet.", "Capture is longer than the recording buffer.",
     // "Capture was overwritten while copying. Try again." (also when the block being written at the
     // time of the copy overwrote any of the copied cells).
     lowmoss::Result<std::vector<float>> copy_range(std::uint64_t start, std::uint64_t end) const;
 
-    // [any thread] The newest transport entries, oldest first, at most history_visible of them.
+    // [thread-safe] The newest transport entries, oldest first, at most history_visible of them.
     std::vector<TransportEntry> transport_history() const;
 
-    // [any thread] Entries ever appended.
+    // [thread-safe] Entries ever appended.
     std::uint64_t history_count() const noexcept { return history_count_.load(std::memory_order_acquire); }
 
     std::uint64_t capacity() const noexcept { return capacity_; }
     float sample_rate() const noexcept { return sample_rate_; }
 
-    // [editor] The largest absolute input sample published since the last call; resets it to +0.0.
+    // [main-thread] The largest absolute input sample published since the last call; resets it to +0.0.
     float take_peak() noexcept;
 
   private:

@@ -16,7 +16,7 @@ inline constexpr const char* kTakesFolder = "takes";
 // create-new opening, so saves racing for one name never overwrite each other. Returns the full
 // path written. When all 999 names exist: "too many takes with the same name", nothing written. A
 // write that fails part-way removes the file it created and returns the error.
-// [any thread] Touches nothing but its arguments and the file system.
+// [thread-safe] Touches nothing but its arguments and the file system.
 lowmoss::Result<std::filesystem::path> save_take(const Take& take, const std::filesystem::path& output_folder,
                                                  std::uint64_t now);
 

@@ -11,9 +11,4 @@ std::optional<std::filesystem::path> environment_path(const char* name) {
     return std::filesystem::path(std::string(value));
 }
 
-// POSIX paths are byte strings; the bytes pass unchanged.
-std::filesystem::path path_from_utf8(std::string_view text) {
-    return std::filesystem::path(std::string(text));
-}
-
 }  // namespace tamberlo::platform

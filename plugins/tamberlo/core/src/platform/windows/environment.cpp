@@ -16,8 +16,4 @@ std::optional<std::filesystem::path> environment_path(const char* name) {
     return std::filesystem::path(std::wstring(value));
 }
 
-std::filesystem::path path_from_utf8(std::string_view text) {
-    return std::filesystem::path(lowmoss::windows::utf16_from_utf8(text));
-}
-
 }  // namespace tamberlo::platform

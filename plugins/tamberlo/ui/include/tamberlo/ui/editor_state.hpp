@@ -1,5 +1,6 @@
 // The editor's own state: made with the plug-in, kept for its whole life (closing the window keeps
-// the takes, the selections and the status), never saved with the project. GUI thread only.
+// the takes, the selections and the status), never saved with the project. [main-thread] only: the
+// editor's GUI thread is the host's main thread.
 #pragma once
 
 #include <cstddef>
@@ -53,8 +54,6 @@ struct EditorState {
     float input_level = 0.0f;
     // How workers are started; tests put a launcher here that refuses.
     WorkerLauncher launcher = &launch_worker;
-
-    static EditorState create() { return EditorState{}; }
 
     // Slices the new take by the settings, labels it and puts it first, selected.
     void add_take(Take take, const Settings& settings);

@@ -1,5 +1,8 @@
 // The two kinds of background job (export and keep-takes save): what a worker is given, its body,
 // how the editor starts one and how the per-frame poll collects its outcome.
+//
+// Failures reach the user the one way the editor has, the status line: the functions here that take
+// the EditorState write every failure into its status; what they call below them returns a Result.
 #pragma once
 
 #include <cstddef>
@@ -35,14 +38,14 @@ struct SaveJob {
 void run_export_job(ExportJob job) noexcept;
 void run_save_job(SaveJob job) noexcept;
 
-// EXPORT: starts a worker on a copy of the selected take. Does nothing without a valid selection.
-// A worker that cannot start leaves no job behind and shows the failure in the status.
+// EXPORT: starts a worker on a copy of the selected take; the status says so. Does nothing without
+// a valid selection. A worker that cannot start leaves no job behind and the status says why.
 void start_export(EditorState& state, const Settings& settings);
 
 // KEEP TAKES: starts a worker that saves `take` into the takes folder of `folder`; the newest save
-// replaces the editor's reference to an older one. When no worker can start, no job is recorded and
-// the platform's text comes back for the status line (after the capture's sentence).
-lowmoss::Result<void> start_save(EditorState& state, Take take, std::filesystem::path folder);
+// replaces the editor's reference to an older one. A worker that cannot start leaves no job behind,
+// and why is appended to the status (to the capture's sentence, which the caller writes first).
+void start_save(EditorState& state, Take take, std::filesystem::path folder);
 
 // The frame's polls, export first: a finished job is cleared and its outcome put into the status.
 void poll_export_job(EditorState& state);
