@@ -73,7 +73,7 @@ void editor_at_rest(benchmark::State& run, bool with_take) {
     settings.division = Division::SixteenthTriplet;
     shell->params()->settings.replace(settings);
     const EditorLinks links{shell->params(), shell->shared(), &host};
-    ui::EditorState state = ui::EditorState::create();
+    ui::EditorState state;
     if (with_take) {
         state.add_take(ui::testing::make_take(16, 120.0), settings);
         if (state.takes.front().slices.size() != 384) run.SkipWithError("expected 384 slices");

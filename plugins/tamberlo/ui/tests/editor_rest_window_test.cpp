@@ -67,7 +67,7 @@ class EditorAtRest : public ::testing::Test {
     lowmoss::clap::Host host{fake.clap()};
     std::unique_ptr<TamberloPlugin> shell = TamberloPlugin::create();
     EditorLinks links{shell->params(), shell->shared(), &host};
-    ui::EditorState state = ui::EditorState::create();
+    ui::EditorState state;
     Settings settings;
     int frames = 0;
     lowmoss::ui::testing::ParentWindow parent{1040, 680};

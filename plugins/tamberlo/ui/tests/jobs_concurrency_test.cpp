@@ -60,8 +60,9 @@ TEST_F(JobsConcurrency, FramesPollWhileExportAndSaveRun) {
         state_.add_take(testing::make_take(1), settings);
         // Two saves at once: the second replaces the editor's cell while the first worker still
         // holds its own and stores into it.
-        ASSERT_TRUE(start_save(state_, state_.takes[0].clone(), out_).ok());
-        ASSERT_TRUE(start_save(state_, state_.takes[0].clone(), out_).ok());
+        start_save(state_, state_.takes[0].clone(), out_);
+        start_save(state_, state_.takes[0].clone(), out_);
+        ASSERT_TRUE(state_.save_job) << state_.status;
         start_export(state_, settings);
         ASSERT_TRUE(state_.export_job);
         // The editor goes on with its own takes: the workers have copies (the loop and four slices).
