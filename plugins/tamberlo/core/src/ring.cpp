@@ -7,9 +7,9 @@
 #include <limits>
 #include <new>
 
-
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/peak_magnitude.hpp"
+#include "platform/resident_pages.hpp"
 
 namespace tamberlo {
 
@@ -85,20 +85,22 @@ lowmoss::Result<std::vector<float>> Ring::copy_range(std::uint64_t start, std::u
     const std::uint64_t frames = end - start;
     std::vector<float> copy;
     try {
-        copy.resize(static_cast<std::size_t>(frames * 2));
+        copy.reserve(static_cast<std::size_t>(frames * 2));
     } catch (const std::bad_alloc&) {
         return lowmoss::make_error("Not enough memory for the capture.");
     }
+    platform::make_resident(copy.data(), copy.capacity() * sizeof(float));
 
-    // Two contiguous runs of cells: up to the end of the storage, then from its start.
+    // Two contiguous runs of cells: up to the end of the storage, then from its start. Appended into
+    // the reserved storage, each sample written once (no zero-fill first); one load per frame.
     std::uint64_t slot = start % capacity_;
-    float* out = copy.data();
     for (std::uint64_t left = frames; left > 0;) {
         const std::uint64_t run = std::min(left, capacity_ - slot);
+        const std::atomic<std::uint64_t>* const cells = samples_.get() + slot;
         for (std::uint64_t i = 0; i < run; ++i) {
-            const std::uint64_t frame = samples_[slot + i].load(relaxed);
-            *out++ = std::bit_cast<float>(static_cast<std::uint32_t>(frame));
-            *out++ = std::bit_cast<float>(static_cast<std::uint32_t>(frame >> 32));
+            const std::uint64_t frame = cells[i].load(relaxed);
+            copy.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(frame)));
+            copy.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(frame >> 32)));
         }
         left -= run;
         slot = 0;

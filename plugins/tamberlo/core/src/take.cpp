@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mono_mix.hpp"
+#include "platform/resident_pages.hpp"
 
 namespace tamberlo {
 
@@ -35,13 +36,28 @@ Take Take::create(std::vector<float> samples, float sample_rate, std::uint32_t b
     return take;
 }
 
+Take Take::clone() const {
+    Take copy;
+    copy.samples.reserve(samples.size());
+    platform::make_resident(copy.samples.data(), samples.size() * sizeof(float));
+    copy.samples.assign(samples.begin(), samples.end());
+    copy.tempo_map = tempo_map;
+    copy.boundaries = boundaries;
+    copy.slices = slices;
+    copy.overview = overview;
+    copy.sample_rate = sample_rate;
+    copy.bars = bars;
+    copy.numerator = numerator;
+    copy.denominator = denominator;
+    copy.bar_aligned = bar_aligned;
+    return copy;
+}
+
 std::vector<float> Take::mono(std::uint64_t start, std::uint64_t end) const {
     const std::uint64_t frames = frame_count();
     end = std::min(end, frames);
     start = std::min(start, end);
-    std::vector<float> out(end - start);
-    mix_to_mono(samples.data() + 2 * start, out);
-    return out;
+    return mono_vector(samples.data() + 2 * start, end - start);
 }
 
 std::vector<std::pair<float, float>> Take::build_overview() const {
@@ -55,7 +71,7 @@ std::vector<std::pair<float, float>> Take::build_overview() const {
         // Both start at 0 and so are never NaN; a NaN value fails both comparisons and is skipped. Plain
         // comparisons let the compiler vectorize the two million frames of a long take.
         for (std::uint64_t k = a; k < b; ++k) {
-            const float value = (samples[2 * k] + samples[2 * k + 1]) * 0.5f;
+            const float value = mono_of_frame(samples.data(), k);
             low = value < low ? value : low;
             high = value > high ? value : high;
         }
