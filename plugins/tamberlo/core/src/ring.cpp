@@ -9,6 +9,7 @@
 
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/peak_magnitude.hpp"
+#include "musical_time.hpp"
 #include "platform/resident_pages.hpp"
 
 namespace tamberlo {
@@ -33,8 +34,7 @@ std::uint64_t first_visible(std::uint64_t count) noexcept {
 }  // namespace
 
 double TransportState::beats_per_bar() const noexcept {
-    return static_cast<double>(std::max(numerator, 1u)) * 4.0 /
-           static_cast<double>(std::max(denominator, 1u));
+    return tamberlo::beats_per_bar(numerator, denominator);
 }
 
 void Ring::FreeCells::operator()(std::atomic<std::uint64_t>* cells) const noexcept {

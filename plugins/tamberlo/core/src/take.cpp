@@ -4,14 +4,12 @@
 #include <cmath>
 
 #include "mono_mix.hpp"
+#include "musical_time.hpp"
 #include "platform/resident_pages.hpp"
 
 namespace tamberlo {
 
 namespace {
-
-constexpr double kDefaultTempo = 140.0;
-constexpr double kBeatEpsilon = 1e-9;
 
 // floor(i * n / d) without the product overflowing 64 bits.
 std::uint64_t scaled_index(std::uint64_t i, std::uint64_t n, std::uint64_t d) {
@@ -81,8 +79,7 @@ std::vector<std::pair<float, float>> Take::build_overview() const {
 }
 
 double Take::beats_per_bar() const noexcept {
-    return static_cast<double>(std::max<std::uint32_t>(numerator, 1)) * 4.0 /
-           static_cast<double>(std::max<std::uint32_t>(denominator, 1));
+    return tamberlo::beats_per_bar(numerator, denominator);
 }
 
 double Take::total_beats() const noexcept {
