@@ -39,7 +39,7 @@ inline long thread_page_faults() {
 struct Round {
     double case_seconds = 0.0;
     double baseline_seconds = 0.0;
-    long case_page_faults = 0;
+    long case_page_faults = -1;  // -1: not counted
 };
 
 class RatioTable {
@@ -61,14 +61,16 @@ class RatioTable {
                 ratios.push_back(r.case_seconds / r.baseline_seconds);
                 cases.push_back(r.case_seconds);
                 baselines.push_back(r.baseline_seconds);
-                faults.push_back(static_cast<double>(r.case_page_faults));
+                if (r.case_page_faults >= 0) faults.push_back(static_cast<double>(r.case_page_faults));
             }
             const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
             const double ratio_low = *low;
             const double ratio_high = *high;
-            std::fprintf(out, "%-48s %10.3f %12.3f %7.3f %7.3f-%-7.3f %8.0f %7zu\n", name.c_str(),
+            const std::string fault_text =
+                faults.empty() ? "-" : std::to_string(static_cast<long>(median(faults)));
+            std::fprintf(out, "%-48s %10.3f %12.3f %7.3f %7.3f-%-7.3f %8s %7zu\n", name.c_str(),
                          1e3 * median(cases), 1e3 * median(baselines), median(ratios), ratio_low, ratio_high,
-                         median(faults), rounds.size());
+                         fault_text.c_str(), rounds.size());
         }
     }
 

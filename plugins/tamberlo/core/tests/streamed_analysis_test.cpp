@@ -3,6 +3,7 @@
 // mono mix of the whole take, the whole array of prefix sums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -38,16 +39,13 @@ std::vector<std::uint64_t> onsets_with_all_prefix_sums(const std::vector<float>&
         if (!(level > -55.0f)) continue;
         const float rise = level + -10.0f * db(v - 2 * t.window);
         if (!(rise >= threshold)) continue;
-        const std::uint64_t to = std::min(n, v + t.hop);
+        // The attack: the first sample of the rising window (and one hop on) at 0.3 of its peak or more.
+        const auto first = m.begin() + static_cast<std::ptrdiff_t>(v - t.window);
+        const auto last = m.begin() + static_cast<std::ptrdiff_t>(std::min(n, v + t.hop));
         float peak = 0.0f;
-        for (std::uint64_t k = v - t.window; k < to; ++k) peak = max_ignoring_nan(peak, std::fabs(m[k]));
-        std::uint64_t attack = v - t.window;
-        for (std::uint64_t k = v - t.window; k < to; ++k) {
-            if (std::fabs(m[k]) >= 0.3f * peak) {
-                attack = k;
-                break;
-            }
-        }
+        std::for_each(first, last, [&](float x) { peak = max_ignoring_nan(peak, std::fabs(x)); });
+        const auto loud = std::find_if(first, last, [&](float x) { return std::fabs(x) >= 0.3f * peak; });
+        const auto attack = static_cast<std::uint64_t>((loud == last ? first : loud) - m.begin());
         const std::uint64_t onset = attack < t.pre_roll ? 0 : attack - t.pre_roll;
         if (onsets.empty() || onset >= onsets.back() + t.gap) {
             onsets.push_back(onset);
