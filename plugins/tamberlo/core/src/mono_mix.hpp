@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "written_once.hpp"
+#include "chunked_append.hpp"
 
 namespace tamberlo {
 
@@ -22,7 +22,9 @@ inline void mix_to_mono(const float* interleaved, std::span<float> out) noexcept
 // The mono mix of the first `frames` frames of `interleaved` as a new vector.
 inline std::vector<float> mono_vector(const float* interleaved, std::size_t frames) {
     std::vector<float> out;
-    append_written_once(out, frames, [interleaved](std::size_t k) { return mono_of_frame(interleaved, k); });
+    append_chunked(out, frames, [interleaved](std::span<float> chunk, std::size_t first) {
+        mix_to_mono(interleaved + 2 * first, chunk);
+    });
     return out;
 }
 

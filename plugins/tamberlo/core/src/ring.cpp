@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <span>
 
+#include "chunked_append.hpp"
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/peak_magnitude.hpp"
 #include "musical_time.hpp"
@@ -91,17 +93,21 @@ lowmoss::Result<std::vector<float>> Ring::copy_range(std::uint64_t start, std::u
     }
     platform::make_resident(copy.data(), copy.capacity() * sizeof(float));
 
-    // Two contiguous runs of cells: up to the end of the storage, then from its start. Appended into
-    // the reserved storage, each sample written once (no zero-fill first); one load per frame.
+    // Two contiguous runs of cells: up to the end of the storage, then from its start. One load per
+    // frame, so a frame is never torn; each sample written once into the reserved storage.
     std::uint64_t slot = start % capacity_;
     for (std::uint64_t left = frames; left > 0;) {
         const std::uint64_t run = std::min(left, capacity_ - slot);
         const std::atomic<std::uint64_t>* const cells = samples_.get() + slot;
-        for (std::uint64_t i = 0; i < run; ++i) {
-            const std::uint64_t frame = cells[i].load(relaxed);
-            copy.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(frame)));
-            copy.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(frame >> 32)));
-        }
+        append_chunked(
+            copy, static_cast<std::size_t>(2 * run), [cells](std::span<float> chunk, std::size_t first) {
+                const std::atomic<std::uint64_t>* const from = cells + first / 2;
+                for (std::size_t i = 0; i < chunk.size() / 2; ++i) {
+                    const std::uint64_t frame = from[i].load(relaxed);
+                    chunk[2 * i] = std::bit_cast<float>(static_cast<std::uint32_t>(frame));
+                    chunk[2 * i + 1] = std::bit_cast<float>(static_cast<std::uint32_t>(frame >> 32));
+                }
+            });
         left -= run;
         slot = 0;
     }
