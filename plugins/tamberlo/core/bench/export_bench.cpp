@@ -1,5 +1,6 @@
-// export_take of a 16-bar take at 48 kHz with 64 slices, against writing the same file sizes with
-// plain write calls in the same run: the export's own cost over the file system's.
+// export_take of a 16-bar take at 48 kHz with 64 slices, with and without the wavetable, against
+// writing the same file sizes with plain write calls in the same round: the export's own cost over the
+// file system's.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ratio_rounds.hpp"
 #include "tamberlo/core/export.hpp"
 
 namespace {
@@ -56,66 +58,80 @@ std::filesystem::path bench_folder() {
     return pattern;
 }
 
-void ExportTake(benchmark::State& state) {
+struct FileSize {
+    std::string name;
+    std::uint64_t size = 0;
+};
+
+std::vector<FileSize> files_in(const std::filesystem::path& folder) {
+    std::vector<FileSize> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files.push_back({entry.path().filename().string(), entry.file_size()});
+    return files;
+}
+
+// The baseline: the same files written with open, write and close into a fresh folder.
+void plain_writes(const std::filesystem::path& folder, const std::vector<FileSize>& files,
+                  const std::vector<std::uint8_t>& bytes) {
+    std::filesystem::create_directory(folder);
+    for (const auto& [name, size] : files) {
+        const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, bytes.data(), size) != static_cast<ssize_t>(size)) std::abort();
+        ::close(fd);
+    }
+}
+
+// Each round: one export (wall time, from the take in memory to the files closed), then plain writes
+// of the files it wrote. Folders are removed outside the timing.
+void ExportTake(benchmark::State& state, const std::string& name, bool wavetable) {
     const Take take = bench_take();
-    const Settings settings;
+    Settings settings;
+    settings.wavetable = wavetable;
     const auto root = bench_folder();
     std::uint64_t now = 0;
-    std::uint64_t bytes = 0;
+    std::uint64_t bytes_written = 0;
     for (auto _ : state) {
+        tamberlo::bench::Round round;
+        const double start = tamberlo::bench::wall_seconds();
         auto result = tamberlo::export_take(take, settings, root, std::nullopt, now++);
+        round.case_seconds = tamberlo::bench::wall_seconds() - start;
         if (!result.ok()) {
             state.SkipWithError(result.message().c_str());
             break;
         }
-        state.PauseTiming();
-        bytes = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(result->folder))
-            bytes += entry.file_size();
-        std::filesystem::remove_all(result->folder);
-        state.ResumeTiming();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(bytes * state.iterations()));
-    std::filesystem::remove_all(root);
-}
-BENCHMARK(ExportTake)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The baseline: the same files (sizes taken from one export) written with open, write and close.
-void PlainWrites(benchmark::State& state) {
-    const auto root = bench_folder();
-    std::vector<std::pair<std::string, std::uint64_t>> files;
-    {
-        auto result = tamberlo::export_take(bench_take(), Settings{}, root, std::nullopt, 0);
-        if (!result.ok()) std::abort();
-        for (const auto& entry : std::filesystem::directory_iterator(result->folder)) {
-            files.emplace_back(entry.path().filename().string(), entry.file_size());
+        if (wavetable && result->warning) {
+            state.SkipWithError(result->warning->c_str());
+            break;
         }
+        const std::vector<FileSize> files = files_in(result->folder);
         std::filesystem::remove_all(result->folder);
-    }
-    std::vector<std::uint8_t> bytes(
-        files.empty() ? 0
-                      : std::max_element(files.begin(), files.end(),
-                                         [](auto& a, auto& b) { return a.second < b.second; })
-                            ->second,
-        1);
-    std::uint64_t total = 0;
-    for (const auto& file : files) total += file.second;
-    int round = 0;
-    for (auto _ : state) {
-        const auto folder = root / std::to_string(round++);
-        std::filesystem::create_directory(folder);
-        for (const auto& [name, size] : files) {
-            const int fd = ::open((folder / name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-            if (fd < 0 || ::write(fd, bytes.data(), size) != static_cast<ssize_t>(size)) std::abort();
-            ::close(fd);
+        std::uint64_t largest = 0;
+        bytes_written = 0;
+        for (const FileSize& file : files) {
+            largest = std::max(largest, file.size);
+            bytes_written += file.size;
         }
-        state.PauseTiming();
+        const std::vector<std::uint8_t> bytes(largest, 1);
+        const auto folder = root / "plain";
+        const double plain_start = tamberlo::bench::wall_seconds();
+        plain_writes(folder, files, bytes);
+        round.baseline_seconds = tamberlo::bench::wall_seconds() - plain_start;
         std::filesystem::remove_all(folder);
-        state.ResumeTiming();
+        tamberlo::bench::record_round(state, name, round);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(total * state.iterations()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes_written * state.iterations()));
     std::filesystem::remove_all(root);
 }
-BENCHMARK(PlainWrites)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    for (const bool wavetable : {false, true}) {
+        const std::string name = wavetable ? "ExportTake/64_slices/wavetable" : "ExportTake/64_slices";
+        benchmark::RegisterBenchmark(
+            name.c_str(), [name, wavetable](benchmark::State& state) { ExportTake(state, name, wavetable); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    return tamberlo::bench::run_with_ratio_table(argc, argv);
+}

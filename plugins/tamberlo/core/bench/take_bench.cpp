@@ -1,32 +1,57 @@
-// Capture + re-slice with slice notes, and a cut edit, against the pitch detections they perform.
-// These run inside a click on the GUI thread; everything beside YIN should cost little.
+// What a CAPTURE click, a re-slice and a cut edit cost against the pitch detections they perform, in
+// grid and transient mode. These run inside a click or a SENSITIVITY drag step on the GUI thread;
+// everything beside YIN should cost little. Each round times the case and then its YIN-only baseline
+// (thread CPU time, page faults included). The cold cases run each round in a fresh process, so the
+// operation meets the heap that the first capture after loading the plug-in meets.
+//
+// Run: take_bench --benchmark_enable_random_interleaving=true --benchmark_repetitions=3
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../tests/ring_feed.hpp"
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/yin.hpp"
 #include "note_windows.hpp"
+#include "ratio_rounds.hpp"
 #include "tamberlo/core/take.hpp"
+
+extern char** environ;
 
 namespace tamberlo {
 namespace {
 
+using bench::Round;
+
 struct Scenario {
+    const char* name;
     std::uint32_t bars;
     Division division;
     double seconds;  // played at 120 BPM, a little over the bars
 };
 
-constexpr Scenario kFourBarsSixteenths{4, Division::Sixteenth, 8.5};
-constexpr Scenario kSixteenBarsTriplets{16, Division::SixteenthTriplet, 32.5};
+constexpr Scenario kScenarios[] = {{"4bars_1/16", 4, Division::Sixteenth, 8.5},
+                                   {"16bars_1/16T", 16, Division::SixteenthTriplet, 32.5}};
 
+const Scenario* scenario_named(std::string_view name) {
+    for (const Scenario& s : kScenarios) {
+        if (name == s.name) return &s;
+    }
+    return nullptr;
+}
+
+// One fed ring per scenario, shared by the rounds of this process.
 testing::RingFeed& fed(const Scenario& s) {
-    static std::unique_ptr<testing::RingFeed> four;
-    static std::unique_ptr<testing::RingFeed> sixteen;
-    auto& feed = s.bars == 4 ? four : sixteen;
+    static std::unique_ptr<testing::RingFeed> feeds[std::size(kScenarios)];
+    auto& feed = feeds[&s - kScenarios];
     if (!feed) {
         feed = std::make_unique<testing::RingFeed>();
         feed->play(s.seconds, 0.0, 120.0);
@@ -34,23 +59,18 @@ testing::RingFeed& fed(const Scenario& s) {
     return *feed;
 }
 
-Settings grid(Division division) {
+Settings settings_for(const Scenario& s, Mode mode) {
     Settings settings;
-    settings.division = division;
+    settings.mode = mode;
+    settings.division = s.division;
     return settings;
 }
 
-Take captured_and_sliced(const Scenario& s) {
-    Take take = capture(fed(s).ring(), s.bars).value();
-    take.reslice(grid(s.division));
-    return take;
-}
-
-// The detections that slice notes run over a take's slices, one detect per analysis window.
+// The detections that slice notes run, one detect per analysis window, over the mono mix of a take.
 struct Detections {
     std::vector<float> mono;
     std::vector<std::pair<std::size_t, std::size_t>> windows;  // (offset into mono, length)
-    float sample_rate;
+    float sample_rate = 0.0f;
 };
 
 // Adds the windows of every slice of `take` to `d`.
@@ -69,66 +89,202 @@ Detections detections_of(const Take& take) {
     return d;
 }
 
-void run_detections(benchmark::State& state, const Detections& d) {
+// Thread CPU seconds of running every detection once.
+double time_detections(const Detections& d) {
     lowmoss::dsp::YinDetector detector(
         lowmoss::dsp::saturating_unsigned<std::uint64_t>(d.sample_rate / 35.0f) + 4);
     const std::span<const float> mono(d.mono);
-    for (auto _ : state) {
-        for (const auto& [offset, length] : d.windows) {
-            benchmark::DoNotOptimize(
-                detector.detect(mono.subspan(offset, length), d.sample_rate, 35.0f, 1000.0f));
-        }
+    const double start = bench::thread_cpu_seconds();
+    for (const auto& [offset, length] : d.windows) {
+        benchmark::DoNotOptimize(
+            detector.detect(mono.subspan(offset, length), d.sample_rate, 35.0f, 1000.0f));
     }
-    state.counters["detections"] = static_cast<double>(d.windows.size());
+    return bench::thread_cpu_seconds() - start;
 }
 
-void BM_CaptureReslice(benchmark::State& state, Scenario s) {
-    fed(s);
-    std::size_t slices = 0;
-    for (auto _ : state) {
-        Take take = captured_and_sliced(s);
-        slices = take.slices.size();
-        benchmark::DoNotOptimize(take.slices.data());
+// The CAPTURE click with KEEP TAKES on: capture, the copy handed to the save worker, the re-slice by
+// the settings.
+Round timed_click(const Ring& ring, const Scenario& s, Mode mode, Detections* baseline_out) {
+    const Settings settings = settings_for(s, mode);
+    const long faults = bench::thread_page_faults();
+    const double start = bench::thread_cpu_seconds();
+    Take take = capture(ring, s.bars).value();
+    Take kept = take.clone();
+    benchmark::DoNotOptimize(kept.samples.data());
+    take.reslice(settings);
+    benchmark::DoNotOptimize(take.slices.data());
+    Round round;
+    round.case_seconds = bench::thread_cpu_seconds() - start;
+    round.case_page_faults = bench::thread_page_faults() - faults;
+    if (baseline_out) {
+        *baseline_out = detections_of(kept);  // the capture's own note over the whole take
+        add_windows(*baseline_out, take);
     }
-    state.counters["slices"] = static_cast<double>(slices);
+    return round;
 }
 
-// The capture's own take is one slice whose note is detected before the re-slice replaces it.
-void BM_CaptureResliceYinOnly(benchmark::State& state, Scenario s) {
-    const Take captured = capture(fed(s).ring(), s.bars).value();
-    Detections d = detections_of(captured);
-    add_windows(d, captured_and_sliced(s));
-    run_detections(state, d);
+Round click_round(const Ring& ring, const Scenario& s, Mode mode) {
+    Detections baseline;
+    Round round = timed_click(ring, s, mode, &baseline);
+    round.baseline_seconds = time_detections(baseline);
+    return round;
 }
+
+// A re-slice of a take that is sliced already (a SENSITIVITY drag step or a DIVISION change).
+Round reslice_round(Take take, const Scenario& s, Mode mode) {
+    const Settings settings = settings_for(s, mode);
+    const long faults = bench::thread_page_faults();
+    const double start = bench::thread_cpu_seconds();
+    take.reslice(settings);
+    Round round;
+    round.case_seconds = bench::thread_cpu_seconds() - start;
+    round.case_page_faults = bench::thread_page_faults() - faults;
+    round.baseline_seconds = time_detections(detections_of(take));
+    return round;
+}
+
+const char* mode_name(Mode mode) {
+    return mode == Mode::Grid ? "grid" : "transient";
+}
+
+std::string case_name(std::string_view what, const Scenario& s, Mode mode) {
+    return std::string(what) + "/" + s.name + "/" + mode_name(mode);
+}
+
+void BM_CaptureClick(benchmark::State& state, const std::string& name, const Scenario& s, Mode mode) {
+    const Ring& ring = fed(s).ring();
+    for (auto _ : state) bench::record_round(state, name, click_round(ring, s, mode));
+}
+
+void BM_Reslice(benchmark::State& state, const std::string& name, const Scenario& s, Mode mode) {
+    Take sliced = capture(fed(s).ring(), s.bars).value();
+    sliced.reslice(settings_for(s, mode));
+    for (auto _ : state) bench::record_round(state, name, reslice_round(sliced.clone(), s, mode));
+}
+
+// --- Cold heap: one fresh process per round -------------------------------------------------------
+
+constexpr const char* kColdFlag = "--cold-round";
+
+// In the fresh process: feeds the ring, then times the first click or the first re-slice after a
+// click in grid mode, then its baseline; prints the three figures of the round.
+int run_cold_round(std::string_view what, std::string_view scenario, std::string_view mode_text) {
+    const Scenario* s = scenario_named(scenario);
+    if (s == nullptr) return 2;
+    const Mode mode = mode_text == "grid" ? Mode::Grid : Mode::Transient;
+    const Ring& ring = fed(*s).ring();
+    Round round;
+    if (what == "click") {
+        round = click_round(ring, *s, mode);
+    } else {
+        Take take = capture(ring, s->bars).value();
+        take.reslice(settings_for(*s, Mode::Grid));
+        round = reslice_round(std::move(take), *s, mode);
+    }
+    std::printf("%.9f %.9f %ld\n", round.case_seconds, round.baseline_seconds, round.case_page_faults);
+    return 0;
+}
+
+Round cold_round(const char* what, const Scenario& s, Mode mode) {
+    int fds[2];
+    if (::pipe(fds) != 0) std::abort();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    std::string args[] = {"take_bench", kColdFlag, what, s.name, mode_name(mode)};
+    char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv, environ) != 0) std::abort();
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Round round;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+        std::sscanf(text.c_str(), "%lf %lf %ld", &round.case_seconds, &round.baseline_seconds,
+                    &round.case_page_faults) != 3) {
+        std::abort();
+    }
+    return round;
+}
+
+void BM_Cold(benchmark::State& state, const std::string& name, const char* what, const Scenario& s,
+             Mode mode) {
+    for (auto _ : state) bench::record_round(state, name, cold_round(what, s, mode));
+}
+
+// --- Cut edit --------------------------------------------------------------------------------------
 
 constexpr std::uint64_t kNewCut = 702000;  // halfway between two grid lines
 
 void BM_AddBoundary(benchmark::State& state) {
-    const Take sliced = captured_and_sliced(kSixteenBarsTriplets);
+    const Scenario& s = kScenarios[1];
+    Take sliced = capture(fed(s).ring(), s.bars).value();
+    sliced.reslice(settings_for(s, Mode::Grid));
     for (auto _ : state) {
-        state.PauseTiming();
         Take take = sliced.clone();
-        state.ResumeTiming();
-        if (!take.add_boundary(kNewCut)) state.SkipWithError("the cut was refused");
+        const long faults = bench::thread_page_faults();
+        const double start = bench::thread_cpu_seconds();
+        const bool inserted = take.add_boundary(kNewCut);
+        Round round;
+        round.case_seconds = bench::thread_cpu_seconds() - start;
+        round.case_page_faults = bench::thread_page_faults() - faults;
+        if (!inserted) state.SkipWithError("the cut was refused");
+        round.baseline_seconds = time_detections(detections_of(take));
+        bench::record_round(state, "AddBoundary/16bars_1/16T/grid", round);
     }
 }
 
-void BM_AddBoundaryYinOnly(benchmark::State& state) {
-    Take take = captured_and_sliced(kSixteenBarsTriplets);
-    take.add_boundary(kNewCut);
-    run_detections(state, detections_of(take));
+void register_benchmarks() {
+    const auto add = [](const std::string& name, auto body) {
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [name, body](benchmark::State& state) { body(state, name); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    for (const Scenario& s : kScenarios) {
+        for (const Mode mode : {Mode::Grid, Mode::Transient}) {
+            add(case_name("CaptureClick", s, mode),
+                [&s, mode](benchmark::State& state, const std::string& name) {
+                    BM_CaptureClick(state, name, s, mode);
+                });
+            add(case_name("Reslice", s, mode), [&s, mode](benchmark::State& state, const std::string& name) {
+                BM_Reslice(state, name, s, mode);
+            });
+        }
+    }
+    // A fixed number of fresh processes per repetition: each feeds its own ring first.
+    for (const Scenario& s : kScenarios) {
+        for (const Mode mode : {Mode::Grid, Mode::Transient}) {
+            for (const char* what : {"click", "reslice"}) {
+                const std::string name = case_name(std::string("Cold/") + what, s, mode);
+                benchmark::RegisterBenchmark(
+                    name.c_str(),
+                    [name, what, &s, mode](benchmark::State& state) { BM_Cold(state, name, what, s, mode); })
+                    ->UseManualTime()
+                    ->Iterations(5)
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+    benchmark::RegisterBenchmark("AddBoundary/16bars_1/16T/grid", BM_AddBoundary)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
-
-BENCHMARK_CAPTURE(BM_CaptureReslice, four_bars_sixteenths, kFourBarsSixteenths)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CaptureResliceYinOnly, four_bars_sixteenths, kFourBarsSixteenths)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CaptureReslice, sixteen_bars_triplets, kSixteenBarsTriplets)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CaptureResliceYinOnly, sixteen_bars_triplets, kSixteenBarsTriplets)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddBoundary)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AddBoundaryYinOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tamberlo
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], tamberlo::kColdFlag) == 0)
+        return tamberlo::run_cold_round(argv[2], argv[3], argv[4]);
+    tamberlo::register_benchmarks();
+    return tamberlo::bench::run_with_ratio_table(argc, argv);
+}

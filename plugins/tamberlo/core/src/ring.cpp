@@ -6,9 +6,13 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <span>
 
+#include "chunked_append.hpp"
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/peak_magnitude.hpp"
+#include "musical_time.hpp"
+#include "platform/resident_pages.hpp"
 
 namespace tamberlo {
 
@@ -32,8 +36,7 @@ std::uint64_t first_visible(std::uint64_t count) noexcept {
 }  // namespace
 
 double TransportState::beats_per_bar() const noexcept {
-    return static_cast<double>(std::max(numerator, 1u)) * 4.0 /
-           static_cast<double>(std::max(denominator, 1u));
+    return tamberlo::beats_per_bar(numerator, denominator);
 }
 
 void Ring::FreeCells::operator()(std::atomic<std::uint64_t>* cells) const noexcept {
@@ -84,21 +87,27 @@ lowmoss::Result<std::vector<float>> Ring::copy_range(std::uint64_t start, std::u
     const std::uint64_t frames = end - start;
     std::vector<float> copy;
     try {
-        copy.resize(static_cast<std::size_t>(frames * 2));
+        copy.reserve(static_cast<std::size_t>(frames * 2));
     } catch (const std::bad_alloc&) {
         return lowmoss::make_error("Not enough memory for the capture.");
     }
+    platform::make_resident(copy.data(), copy.capacity() * sizeof(float));
 
-    // Two contiguous runs of cells: up to the end of the storage, then from its start.
+    // Two contiguous runs of cells: up to the end of the storage, then from its start. One load per
+    // frame, so a frame is never torn; each sample written once into the reserved storage.
     std::uint64_t slot = start % capacity_;
-    float* out = copy.data();
     for (std::uint64_t left = frames; left > 0;) {
         const std::uint64_t run = std::min(left, capacity_ - slot);
-        for (std::uint64_t i = 0; i < run; ++i) {
-            const std::uint64_t frame = samples_[slot + i].load(relaxed);
-            *out++ = std::bit_cast<float>(static_cast<std::uint32_t>(frame));
-            *out++ = std::bit_cast<float>(static_cast<std::uint32_t>(frame >> 32));
-        }
+        const std::atomic<std::uint64_t>* const cells = samples_.get() + slot;
+        append_chunked(
+            copy, static_cast<std::size_t>(2 * run), [cells](std::span<float> chunk, std::size_t first) {
+                const std::atomic<std::uint64_t>* const from = cells + first / 2;
+                for (std::size_t i = 0; i < chunk.size() / 2; ++i) {
+                    const std::uint64_t frame = from[i].load(relaxed);
+                    chunk[2 * i] = std::bit_cast<float>(static_cast<std::uint32_t>(frame));
+                    chunk[2 * i + 1] = std::bit_cast<float>(static_cast<std::uint32_t>(frame >> 32));
+                }
+            });
         left -= run;
         slot = 0;
     }

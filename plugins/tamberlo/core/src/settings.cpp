@@ -83,7 +83,7 @@ std::string_view division_caption(Division division) noexcept {
 }
 
 void Settings::sanitize() noexcept {
-    if (bars != 1 && bars != 2 && bars != 4 && bars != 8 && bars != 16) bars = 4;
+    if (std::find(kBarChoices.begin(), kBarChoices.end(), bars) == kBarChoices.end()) bars = 4;
     sensitivity = clamp_or(sensitivity, 0.0f, 100.0f, 50.0f);
     declick = clamp_or(declick, 0.0f, 20.0f, 2.0f);
     if (key) key->root = static_cast<std::uint8_t>(key->root % 12);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <compare>
+#include <cstdint>
+#include <memory>
 
 #include "lowmoss/dsp/numeric.hpp"
 #include "mono_mix.hpp"
@@ -47,19 +49,30 @@ std::optional<std::uint8_t> vote_note(std::span<float> notes, std::size_t window
     return lowmoss::dsp::saturating_unsigned<std::uint8_t>(median);
 }
 
-std::optional<std::uint8_t> slice_note(lowmoss::dsp::YinDetector& detector, std::span<const float> mono,
-                                       float sample_rate) {
-    const NoteWindows windows = note_windows(mono.size(), detector.buffer().size(), sample_rate);
+namespace {
+
+// The note over the windows of a slice; window_at(k) hands out the mono samples of window k.
+template <class WindowAt>
+std::optional<std::uint8_t> note_of_windows(lowmoss::dsp::YinDetector& detector, const NoteWindows& windows,
+                                            float sample_rate, const WindowAt& window_at) {
     float notes[kMaxNoteWindows];
     std::size_t kept = 0;
     for (std::size_t k = 0; k < windows.count; ++k) {
-        const auto estimate =
-            detector.detect(mono.subspan(windows.start(k), windows.length), sample_rate, kMinHz, kMaxHz);
+        const auto estimate = detector.detect(window_at(k), sample_rate, kMinHz, kMaxHz);
         if (!estimate || !(estimate->clarity > kClearEnough)) continue;
         const float hz = lowmoss::dsp::max_ignoring_nan(estimate->frequency, 0.001f);
         notes[kept++] = 12.0f * std::log2(hz / 440.0f) + 69.0f;
     }
     return vote_note(std::span<float>(notes, kept), windows.count);
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> slice_note(lowmoss::dsp::YinDetector& detector, std::span<const float> mono,
+                                       float sample_rate) {
+    const NoteWindows windows = note_windows(mono.size(), detector.buffer().size(), sample_rate);
+    return note_of_windows(detector, windows, sample_rate,
+                           [&](std::size_t k) { return mono.subspan(windows.start(k), windows.length); });
 }
 
 void Take::rebuild_slices() {
@@ -68,8 +81,10 @@ void Take::rebuild_slices() {
     lowmoss::dsp::YinDetector detector(lowmoss::dsp::saturating_unsigned<std::uint64_t>(sample_rate / 35.0f) +
                                        4);
     if (boundaries.size() >= 2) slices.reserve(boundaries.size() - 1);
-    // One mono buffer for all slices: it only ever grows, so a rebuild allocates it a few times at most.
-    std::vector<float> mono_buffer;
+    // Only the analysis windows are mixed to mono, one at a time into one buffer: a slice's note reads
+    // at most 12 windows, however long the slice (a take of one slice is megabytes of mono).
+    const std::size_t longest_window = note_windows(SIZE_MAX, detector.buffer().size(), sample_rate).length;
+    const auto window_buffer = std::make_unique_for_overwrite<float[]>(longest_window);
     const std::uint64_t frames = frame_count();
     for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
         const std::uint64_t start = boundaries[i];
@@ -77,14 +92,17 @@ void Take::rebuild_slices() {
         // Clamped like Take::mono: boundaries always lie within the take.
         const std::uint64_t b = std::min(end, frames);
         const std::uint64_t a = std::min(start, b);
-        if (mono_buffer.size() < b - a) mono_buffer.resize(b - a);
-        const std::span<float> mix(mono_buffer.data(), b - a);
-        mix_to_mono(samples.data() + 2 * a, mix);
+        const NoteWindows windows = note_windows(b - a, detector.buffer().size(), sample_rate);
+        const auto note = note_of_windows(detector, windows, sample_rate, [&](std::size_t k) {
+            const std::span<float> mix(window_buffer.get(), windows.length);
+            mix_to_mono(samples.data() + 2 * (a + windows.start(k)), mix);
+            return std::span<const float>(mix);
+        });
         const auto same_start = std::lower_bound(old.begin(), old.end(), start,
                                                  [](const Slice& s, std::uint64_t f) { return s.start < f; });
         const bool exported =
             same_start != old.end() && same_start->start == start ? same_start->export_ : true;
-        slices.push_back(Slice{start, end, slice_note(detector, mix, sample_rate), exported});
+        slices.push_back(Slice{start, end, note, exported});
     }
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 
 #include "lowmoss/dsp/numeric.hpp"
 #include "tamberlo/core/onsets.hpp"
@@ -11,7 +12,8 @@ void Take::reslice(const Settings& settings) {
     const std::uint64_t frames = frame_count();
     std::vector<std::uint64_t> cuts;
     if (settings.mode == Mode::Transient) {
-        cuts = detect_onsets(mono(0, frames), sample_rate, settings.sensitivity);
+        cuts = detect_stereo_onsets(std::span<const float>(samples.data(), 2 * frames), sample_rate,
+                                    settings.sensitivity);
     } else {
         const double per_beat = static_cast<double>(slices_per_beat(settings.division));
         const std::uint64_t lines = round_saturating_unsigned<std::uint64_t>(total_beats() * per_beat);

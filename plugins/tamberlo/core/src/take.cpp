@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "mono_mix.hpp"
+#include "musical_time.hpp"
+#include "platform/resident_pages.hpp"
 
 namespace tamberlo {
 
 namespace {
-
-constexpr double kDefaultTempo = 140.0;
-constexpr double kBeatEpsilon = 1e-9;
 
 // floor(i * n / d) without the product overflowing 64 bits.
 std::uint64_t scaled_index(std::uint64_t i, std::uint64_t n, std::uint64_t d) {
@@ -35,13 +34,28 @@ Take Take::create(std::vector<float> samples, float sample_rate, std::uint32_t b
     return take;
 }
 
+Take Take::clone() const {
+    Take copy;
+    copy.samples.reserve(samples.size());
+    platform::make_resident(copy.samples.data(), samples.size() * sizeof(float));
+    copy.samples.assign(samples.begin(), samples.end());
+    copy.tempo_map = tempo_map;
+    copy.boundaries = boundaries;
+    copy.slices = slices;
+    copy.overview = overview;
+    copy.sample_rate = sample_rate;
+    copy.bars = bars;
+    copy.numerator = numerator;
+    copy.denominator = denominator;
+    copy.bar_aligned = bar_aligned;
+    return copy;
+}
+
 std::vector<float> Take::mono(std::uint64_t start, std::uint64_t end) const {
     const std::uint64_t frames = frame_count();
     end = std::min(end, frames);
     start = std::min(start, end);
-    std::vector<float> out(end - start);
-    mix_to_mono(samples.data() + 2 * start, out);
-    return out;
+    return mono_vector(samples.data() + 2 * start, end - start);
 }
 
 std::vector<std::pair<float, float>> Take::build_overview() const {
@@ -55,7 +69,7 @@ std::vector<std::pair<float, float>> Take::build_overview() const {
         // Both start at 0 and so are never NaN; a NaN value fails both comparisons and is skipped. Plain
         // comparisons let the compiler vectorize the two million frames of a long take.
         for (std::uint64_t k = a; k < b; ++k) {
-            const float value = (samples[2 * k] + samples[2 * k + 1]) * 0.5f;
+            const float value = mono_of_frame(samples.data(), k);
             low = value < low ? value : low;
             high = value > high ? value : high;
         }
@@ -65,8 +79,7 @@ std::vector<std::pair<float, float>> Take::build_overview() const {
 }
 
 double Take::beats_per_bar() const noexcept {
-    return static_cast<double>(std::max<std::uint32_t>(numerator, 1)) * 4.0 /
-           static_cast<double>(std::max<std::uint32_t>(denominator, 1));
+    return tamberlo::beats_per_bar(numerator, denominator);
 }
 
 double Take::total_beats() const noexcept {

@@ -17,8 +17,6 @@ namespace kit = lowmoss::ui;
 
 namespace {
 
-constexpr std::uint32_t kBarChoices[] = {1, 2, 4, 8, 16};
-
 void capture_now(Ring& ring, const Settings& settings, EditorState& state) {
     auto captured = capture(ring, settings.bars);
     if (!captured.ok()) {

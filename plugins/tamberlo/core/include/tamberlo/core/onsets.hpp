@@ -22,4 +22,9 @@ OnsetTiming onset_timing(float sample_rate) noexcept;
 // Linear in the signal's length; a signal shorter than hop + 2 windows has none.
 std::vector<std::uint64_t> detect_onsets(std::span<const float> mono, float sample_rate, float sensitivity);
 
+// detect_onsets of the mono mix (left + right) * 0.5 of interleaved stereo frames, mixed as it is read
+// (a trailing odd sample is no frame). Keeps only a few windows of energy sums, whatever the length.
+std::vector<std::uint64_t> detect_stereo_onsets(std::span<const float> interleaved, float sample_rate,
+                                                float sensitivity);
+
 }  // namespace tamberlo

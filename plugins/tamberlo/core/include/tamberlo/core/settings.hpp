@@ -2,6 +2,7 @@
 // the JSON text form.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,9 @@ std::uint32_t slices_per_beat(Division division) noexcept;
 
 // The option caption: "1/4", "1/8", "1/16", "1/8T", "1/16T".
 std::string_view division_caption(Division division) noexcept;
+
+// The bar counts a capture can be asked for, as the editor offers them.
+inline constexpr std::array<std::uint32_t, 5> kBarChoices{1, 2, 4, 8, 16};
 
 // The song key; it decides whether note names are written with sharps or flats.
 struct SongKey {
@@ -48,7 +52,7 @@ struct Settings {
     std::string folder;  // as typed, UTF-8; blank means the default folder
     std::optional<SongKey> key;
 
-    // Brings every field into range, in place: bars to 1, 2, 4, 8 or 16 (else 4), sensitivity to
+    // Brings every field into range, in place: bars to one of kBarChoices (else 4), sensitivity to
     // [0, 100] (non-finite: 50), declick to [0, 20] (non-finite: 2), the key root modulo 12.
     // The folder is left exactly as it is.
     void sanitize() noexcept;

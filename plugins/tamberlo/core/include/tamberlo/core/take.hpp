@@ -59,8 +59,12 @@ struct Take {
                        std::uint32_t numerator, std::uint32_t denominator, std::vector<TempoPoint> tempo_map,
                        bool bar_aligned);
 
-    // An independent deep copy, for handing a take to a worker thread.
-    Take clone() const { return *this; }
+    // An independent deep copy, for handing a take to a worker thread (equal to the original; the
+    // samples' fresh pages are faulted in at once).
+    Take clone() const;
+
+    // Field by field (a NaN sample never equals itself).
+    bool operator==(const Take&) const = default;
 
     std::uint64_t frame_count() const noexcept { return samples.size() / 2; }
 

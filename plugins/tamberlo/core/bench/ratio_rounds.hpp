@@ -1,0 +1,104 @@
+// Benchmarks that time a case and its baseline alternately, round by round, in one process: on a
+// machine shared with other work both halves of a round see the same load, so their ratio is steadier
+// than either time. After the run the median ratio of every benchmark's rounds is printed as a plain
+// number, with its range. Register such benchmarks with UseManualTime: the case's time is the
+// iteration time.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tamberlo::bench {
+
+// CPU seconds of the calling thread, kernel time (page faults) included.
+inline double thread_cpu_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+inline double wall_seconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Minor page faults of the calling thread so far.
+inline long thread_page_faults() {
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
+struct Round {
+    double case_seconds = 0.0;
+    double baseline_seconds = 0.0;
+    long case_page_faults = -1;  // -1: not counted
+};
+
+class RatioTable {
+  public:
+    static RatioTable& instance() {
+        static RatioTable table;
+        return table;
+    }
+
+    void add(const std::string& name, const Round& round) { rounds_[name].push_back(round); }
+
+    void print(std::FILE* out) const {
+        if (rounds_.empty()) return;
+        std::fprintf(out, "\n%-48s %10s %12s %7s %15s %8s %7s\n", "case / baseline (median of rounds)",
+                     "case ms", "baseline ms", "ratio", "ratio range", "faults", "rounds");
+        for (const auto& [name, rounds] : rounds_) {
+            std::vector<double> ratios, cases, baselines, faults;
+            for (const Round& r : rounds) {
+                ratios.push_back(r.case_seconds / r.baseline_seconds);
+                cases.push_back(r.case_seconds);
+                baselines.push_back(r.baseline_seconds);
+                if (r.case_page_faults >= 0) faults.push_back(static_cast<double>(r.case_page_faults));
+            }
+            const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+            const double ratio_low = *low;
+            const double ratio_high = *high;
+            const std::string fault_text =
+                faults.empty() ? "-" : std::to_string(static_cast<long>(median(faults)));
+            std::fprintf(out, "%-48s %10.3f %12.3f %7.3f %7.3f-%-7.3f %8s %7zu\n", name.c_str(),
+                         1e3 * median(cases), 1e3 * median(baselines), median(ratios), ratio_low, ratio_high,
+                         fault_text.c_str(), rounds.size());
+        }
+    }
+
+  private:
+    static double median(std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+    }
+
+    std::map<std::string, std::vector<Round>> rounds_;
+};
+
+// Records one round of the running benchmark under `name`.
+inline void record_round(benchmark::State& state, const std::string& name, const Round& round) {
+    state.SetIterationTime(round.case_seconds);
+    RatioTable::instance().add(name, round);
+}
+
+// The body of a benchmark program's main: the benchmarks, then the ratio table.
+inline int run_with_ratio_table(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::fflush(stdout);
+    RatioTable::instance().print(stdout);
+    return 0;
+}
+
+}  // namespace tamberlo::bench
