@@ -123,7 +123,7 @@ class ClapInstance {
         auto& shell = static_cast<tamberlo::TamberloClapPlugin*>(object_)->shell();
         const size_t frames = size_t(blocks + 2) * frames_;
         std::vector<float> samples(2 * frames);
-        for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.25f * std::sin(0.003f * float(i));
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.25f * float(i % 97) / 97.0f - 0.125f;
         shell.shared()->preview_queues->play(std::make_unique<tamberlo::PreviewBuffer>(std::move(samples)));
         block();
     }
@@ -206,7 +206,7 @@ class RatioTable final : public benchmark::ConsoleReporter {
 
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-30s %7s %8s %12s %6s\n", "case", "frames", "ratio", "realtime %", "runs");
+        std::printf("\n%-14s %7s %8s %12s %6s\n", "case", "frames", "ratio", "realtime %", "runs");
         for (const auto& [key, row] : rows_) {
             const double share = median(row.block_ns) * 1e-9 / (double(key.second) / kRate) * 100.0;
             std::printf("%-14s %7lu %8.2f %12.4f %6zu\n", key.first.c_str(), key.second, median(row.ratios),
