@@ -38,6 +38,9 @@ using Clock = std::chrono::steady_clock;
 constexpr double kRate = 48000.0;
 // Frames per round and per side: long enough that the clock's cost is lost in it at every block size.
 constexpr uint32_t kRoundFrames = 131072;
+// With a preview, a round lasts as long as one slice sounds: a beat at 120 BPM, rendered (and so still
+// in the cache) just before it plays, as when a slice is clicked.
+constexpr uint32_t kPreviewFrames = 24000;
 
 enum class Case { playing, stopped, no_transport, preview, bypass };
 
@@ -95,6 +98,9 @@ class ClapInstance {
         transport_ = lowmoss::clap::host::make_transport(flags, 120.0, 0.0, 0.0);
         if (c != Case::stopped)
             beats_per_block_ = clap_beattime(120.0 / 60.0 * frames / kRate * double(CLAP_BEATTIME_FACTOR));
+        // Made once, as a host keeps its own: the record is the host's work, not the plug-in's.
+        process_ = buffers_.process(frames_, c == Case::no_transport ? nullptr : &transport_, events_.clap(),
+                                    nullptr);
         if (c == Case::bypass) {
             // The host switches bypass on once; every block after it is bypassed.
             events_.add_param_value(0, lowmoss::clap::stable_param_id("bypass"), 1.0);
@@ -116,12 +122,17 @@ class ClapInstance {
     const float* left() noexcept { return buffers_.input(0).data(); }
     const float* right() noexcept { return buffers_.input(1).data(); }
 
-    // Before a round of `blocks` blocks (untimed): with a preview, a fresh one long enough to sound
-    // through the whole round, and one block that picks it up.
-    void prepare_round(uint32_t blocks) {
+    // Blocks per round.
+    uint32_t round_blocks() const noexcept {
+        return std::max<uint32_t>(1, (case_ == Case::preview ? kPreviewFrames : kRoundFrames) / frames_);
+    }
+
+    // Before a round (untimed): with a preview, a fresh slice that sounds through the whole round, and
+    // one block that picks it up.
+    void prepare_round() {
         if (case_ != Case::preview) return;
         auto& shell = static_cast<tamberlo::TamberloClapPlugin*>(object_)->shell();
-        const size_t frames = size_t(blocks + 2) * frames_;
+        const size_t frames = std::max<size_t>(kPreviewFrames, size_t(round_blocks() + 1) * frames_);
         std::vector<float> samples(2 * frames);
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.25f * float(i % 97) / 97.0f - 0.125f;
         shell.shared()->preview_queues->play(std::make_unique<tamberlo::PreviewBuffer>(std::move(samples)));
@@ -129,9 +140,7 @@ class ClapInstance {
     }
 
     void block() noexcept {
-        const clap_process process = buffers_.process(
-            frames_, case_ == Case::no_transport ? nullptr : &transport_, events_.clap(), nullptr);
-        benchmark::DoNotOptimize(plugin_->process(plugin_, &process));
+        benchmark::DoNotOptimize(plugin_->process(plugin_, &process_));
         transport_.song_pos_beats += beats_per_block_;
         benchmark::ClobberMemory();
     }
@@ -147,6 +156,7 @@ class ClapInstance {
     lowmoss::clap::host::InputEvents events_;
     clap_event_transport transport_{};
     clap_beattime beats_per_block_ = 0;
+    clap_process process_{};
 };
 
 void BM_ClapProcess(benchmark::State& state, Case c) {
@@ -157,11 +167,11 @@ void BM_ClapProcess(benchmark::State& state, Case c) {
         return;
     }
     MemcpyIntoRing baseline;
-    const uint32_t blocks = std::max<uint32_t>(1, kRoundFrames / frames);
+    const uint32_t blocks = instance.round_blocks();
     std::vector<double> ratios, plugin_ns, memcpy_ns;
     bool plugin_first = true;
     for (auto _ : state) {
-        instance.prepare_round(blocks);
+        instance.prepare_round();
         double plugin_seconds = 0.0, memcpy_seconds = 0.0;
         for (int side = 0; side < 2; ++side) {
             const bool plugin_side = (side == 0) == plugin_first;
