@@ -28,8 +28,9 @@ class PreviewBuffer {
 struct PreviewVoice;
 
 // The queues carry raw owning pointers (lock-free queues take trivially copyable elements only).
-// Whoever pops a pointer owns it; a null command means stop. Buffers are freed only on the editor's
-// side: in play, stop, drain_returned and the destructor.
+// Whoever pops a pointer owns it; a null command means stop. Buffers are freed only off the audio
+// thread: on the editor's side in play, stop, drain_returned and the destructor, and by
+// PreviewVoice::release at activation and destruction.
 class PreviewQueues {
   public:
     static constexpr std::size_t command_capacity = 4;
