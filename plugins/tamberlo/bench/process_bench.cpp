@@ -1,136 +1,250 @@
-// The shell's audio callback on 48 kHz stereo blocks (alone, and through the CLAP entry points) against
-// a plain copy of the same block into a ring-sized buffer. Compare items_per_second (frames) of the two at
-// each block size; the "realtime" counter is the share of real time one block takes (0.005 = 0.5 %).
+// What a host pays for Tamberlo's audio callback: `process` through the CLAP entry point (48 kHz stereo,
+// separate input and output buffers) against a memcpy of the same block into a 72-second stereo buffer
+// at an advancing position, the least any recorder of the input has to do.
+//
+// Each benchmark iteration is one round: a run of blocks through the plug-in and the same number of
+// blocks through the memcpy, timed apart, in alternating order. The counters are medians over the
+// rounds of one run: `ratio` (plug-in time / memcpy time), `block_ns` and `memcpy_ns` (per block). The
+// Time column is a whole round and says little. At the end a table gives, as plain numbers, the ratio
+// per case and block size and one block's share of real time, medians over the repetitions: on a
+// shared machine run with --benchmark_repetitions=N --benchmark_enable_random_interleaving=true.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "lowmoss/clap/host/audio_buffers.hpp"
 #include "lowmoss/clap/host/events.hpp"
 #include "lowmoss/clap/host/fake_host.hpp"
+#include "lowmoss/clap/params.hpp"
 #include "lowmoss/clap/plugin.hpp"
+#include "tamberlo/core/player.hpp"
+#include "tamberlo/plugin/clap_plugin.hpp"
 #include "tamberlo/plugin/descriptor.hpp"
-#include "tamberlo/plugin/plugin.hpp"
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr double kRate = 48000.0;
+// Frames per round and per side: long enough that the clock's cost is lost in it at every block size.
+constexpr uint32_t kRoundFrames = 131072;
+// With a preview, a round lasts as long as one slice sounds: a beat at 120 BPM, rendered (and so still
+// in the cache) just before it plays, as when a slice is clicked.
+constexpr uint32_t kPreviewFrames = 24000;
 
-std::vector<std::vector<float>> test_signal(uint32_t frames) {
-    std::vector<std::vector<float>> channels(2, std::vector<float>(frames));
-    for (uint32_t i = 0; i < frames; ++i) {
-        channels[0][i] = 0.5f * std::sin(0.01f * float(i));
-        channels[1][i] = 0.5f * std::cos(0.013f * float(i));
-    }
-    return channels;
+enum class Case { playing, stopped, no_transport, preview, bypass };
+
+double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    const auto middle = values.begin() + std::ptrdiff_t(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
 }
 
-void report(benchmark::State& state, uint32_t frames) {
-    const double audio_seconds = double(state.iterations()) * frames / kRate;
-    state.SetItemsProcessed(int64_t(state.iterations()) * frames);
-    state.counters["realtime"] =
-        benchmark::Counter(audio_seconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+double seconds_between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
 }
 
-void BM_Process(benchmark::State& state) {
-    const auto frames = uint32_t(state.range(0));
-    tamberlo::TamberloPlugin shell;
-    if (!shell.activate(lowmoss::clap::PortConfiguration{0, 2},
-                        lowmoss::clap::BufferConfig{kRate, 1, frames})) {
-        state.SkipWithError("activation failed");
-        return;
-    }
-    auto channels = test_signal(frames);
-    lowmoss::clap::AudioBlock block;
-    block.frames = frames;
-    block.channel_count = 2;
-    block.channels[0] = channels[0].data();
-    block.channels[1] = channels[1].data();
-    lowmoss::clap::Transport transport;
-    transport.tempo = 120.0;
-    transport.beats = 0.0;
-    transport.numerator = 4;
-    transport.denominator = 4;
-    transport.playing = true;
-    transport.sample_rate = float(kRate);
-    const double beats_per_block = 120.0 / 60.0 * frames / kRate;
-    for (auto _ : state) {
-        shell.process(block, transport);
-        *transport.beats += beats_per_block;
+// The baseline: the block's two channels, one after the other, into a 72-second stereo buffer at the
+// position where the last block ended, split in two where the buffer wraps.
+class MemcpyIntoRing {
+  public:
+    MemcpyIntoRing() : floats_(2 * uint64_t(std::ceil(72.0 * kRate))), buffer_(floats_, 0.0f) {}
+
+    void block(const float* left, const float* right, uint32_t frames) noexcept {
+        copy(left, frames);
+        copy(right, frames);
         benchmark::ClobberMemory();
     }
-    report(state, frames);
-}
 
-// The same through the CLAP entry points, as a host calls it: events, the copy from separate input
-// buffers, the transport conversion and the plug-in lock on top of the shell.
-void BM_ClapProcess(benchmark::State& state) {
-    const auto frames = uint32_t(state.range(0));
-    lowmoss::clap::host::FakeHost host;
-    lowmoss::clap::Plugin* object = tamberlo::plugin_definition.create(host.clap());
-    const clap_plugin* plugin = object->clap();
-    if (!plugin->init(plugin) || !plugin->activate(plugin, kRate, 1, frames) ||
-        !plugin->start_processing(plugin)) {
-        state.SkipWithError("activation failed");
-        plugin->destroy(plugin);
-        return;
+  private:
+    void copy(const float* source, uint64_t count) noexcept {
+        const uint64_t run = std::min(count, floats_ - at_);
+        std::memcpy(buffer_.data() + at_, source, run * sizeof(float));
+        std::memcpy(buffer_.data(), source + run, (count - run) * sizeof(float));
+        at_ = (at_ + count) % floats_;
     }
-    lowmoss::clap::host::AudioBuffers buffers(2, frames, false);
-    const auto signal = test_signal(frames);
-    buffers.input(0) = signal[0];
-    buffers.input(1) = signal[1];
-    lowmoss::clap::host::InputEvents events;
-    clap_event_transport transport =
-        lowmoss::clap::host::make_transport(CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE |
-                                                CLAP_TRANSPORT_HAS_TIME_SIGNATURE | CLAP_TRANSPORT_IS_PLAYING,
-                                            120.0, 0.0, 0.0);
-    const auto beats_per_block =
-        static_cast<clap_beattime>(120.0 / 60.0 * frames / kRate * double(CLAP_BEATTIME_FACTOR));
-    const clap_process process = buffers.process(frames, &transport, events.clap(), nullptr);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(plugin->process(plugin, &process));
-        transport.song_pos_beats += beats_per_block;
-        benchmark::ClobberMemory();
-    }
-    report(state, frames);
-    plugin->stop_processing(plugin);
-    plugin->deactivate(plugin);
-    plugin->destroy(plugin);
-}
 
-// What any recorder has to do at least: copy the block, interleaved, into a buffer of the ring's size.
-void BM_CopyIntoRingBuffer(benchmark::State& state) {
-    const auto frames = uint32_t(state.range(0));
-    const auto capacity = uint64_t(std::ceil(72.0 * kRate));
-    std::vector<float> ring(2 * capacity, 0.0f);
-    const auto channels = test_signal(frames);
-    uint64_t position = 0;
-    for (auto _ : state) {
-        const float* left = channels[0].data();
-        const float* right = channels[1].data();
-        uint32_t done = 0;
-        while (done < frames) {  // at most two runs: up to the end of the buffer, then from its start
-            const uint64_t at = position % capacity;
-            const auto run = uint32_t(std::min<uint64_t>(frames - done, capacity - at));
-            float* out = ring.data() + 2 * at;
-            for (uint32_t i = 0; i < run; ++i) {
-                out[2 * i] = left[done + i];
-                out[2 * i + 1] = right[done + i];
-            }
-            done += run;
-            position += run;
+    uint64_t floats_;
+    std::vector<float> buffer_;
+    uint64_t at_ = 0;
+};
+
+// One instance, activated and processing, fed as a host feeds it.
+class ClapInstance {
+  public:
+    ClapInstance(Case c, uint32_t frames) : case_(c), frames_(frames), buffers_(2, frames, false) {
+        object_ = tamberlo::plugin_definition.create(host_.clap());
+        plugin_ = object_->clap();
+        ok_ = plugin_->init(plugin_) && plugin_->activate(plugin_, kRate, 1, frames) &&
+              plugin_->start_processing(plugin_);
+        for (uint32_t i = 0; i < frames; ++i) {
+            buffers_.input(0)[i] = 0.5f * std::sin(0.01f * float(i));
+            buffers_.input(1)[i] = 0.5f * std::cos(0.013f * float(i));
         }
-        benchmark::DoNotOptimize(ring.data());
+        uint32_t flags =
+            CLAP_TRANSPORT_HAS_TEMPO | CLAP_TRANSPORT_HAS_BEATS_TIMELINE | CLAP_TRANSPORT_HAS_TIME_SIGNATURE;
+        if (c != Case::stopped) flags |= CLAP_TRANSPORT_IS_PLAYING;
+        transport_ = lowmoss::clap::host::make_transport(flags, 120.0, 0.0, 0.0);
+        if (c != Case::stopped)
+            beats_per_block_ = clap_beattime(120.0 / 60.0 * frames / kRate * double(CLAP_BEATTIME_FACTOR));
+        // Made once, as a host keeps its own: the record is the host's work, not the plug-in's.
+        process_ = buffers_.process(frames_, c == Case::no_transport ? nullptr : &transport_, events_.clap(),
+                                    nullptr);
+        if (c == Case::bypass) {
+            // The host switches bypass on once; every block after it is bypassed.
+            events_.add_param_value(0, lowmoss::clap::stable_param_id("bypass"), 1.0);
+            block();
+            events_.clear();
+        }
+    }
+    ~ClapInstance() {
+        if (ok_) {
+            plugin_->stop_processing(plugin_);
+            plugin_->deactivate(plugin_);
+        }
+        plugin_->destroy(plugin_);
+    }
+    ClapInstance(const ClapInstance&) = delete;
+    ClapInstance& operator=(const ClapInstance&) = delete;
+
+    bool ok() const noexcept { return ok_; }
+    const float* left() noexcept { return buffers_.input(0).data(); }
+    const float* right() noexcept { return buffers_.input(1).data(); }
+
+    // Blocks per round.
+    uint32_t round_blocks() const noexcept {
+        return std::max<uint32_t>(1, (case_ == Case::preview ? kPreviewFrames : kRoundFrames) / frames_);
+    }
+
+    // Before a round (untimed): with a preview, a fresh slice that sounds through the whole round, and
+    // one block that picks it up.
+    void prepare_round() {
+        if (case_ != Case::preview) return;
+        auto& shell = static_cast<tamberlo::TamberloClapPlugin*>(object_)->shell();
+        const size_t frames = std::max<size_t>(kPreviewFrames, size_t(round_blocks() + 1) * frames_);
+        std::vector<float> samples(2 * frames);
+        for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.25f * float(i % 97) / 97.0f - 0.125f;
+        shell.shared()->preview_queues->play(std::make_unique<tamberlo::PreviewBuffer>(std::move(samples)));
+        block();
+    }
+
+    void block() noexcept {
+        benchmark::DoNotOptimize(plugin_->process(plugin_, &process_));
+        transport_.song_pos_beats += beats_per_block_;
         benchmark::ClobberMemory();
     }
-    report(state, frames);
+
+  private:
+    Case case_;
+    uint32_t frames_;
+    lowmoss::clap::host::FakeHost host_;
+    lowmoss::clap::Plugin* object_ = nullptr;
+    const clap_plugin* plugin_ = nullptr;
+    bool ok_ = false;
+    lowmoss::clap::host::AudioBuffers buffers_;
+    lowmoss::clap::host::InputEvents events_;
+    clap_event_transport transport_{};
+    clap_beattime beats_per_block_ = 0;
+    clap_process process_{};
+};
+
+void BM_ClapProcess(benchmark::State& state, Case c) {
+    const auto frames = uint32_t(state.range(0));
+    ClapInstance instance(c, frames);
+    if (!instance.ok()) {
+        state.SkipWithError("activation failed");
+        return;
+    }
+    MemcpyIntoRing baseline;
+    const uint32_t blocks = instance.round_blocks();
+    std::vector<double> ratios, plugin_ns, memcpy_ns;
+    bool plugin_first = true;
+    for (auto _ : state) {
+        instance.prepare_round();
+        double plugin_seconds = 0.0, memcpy_seconds = 0.0;
+        for (int side = 0; side < 2; ++side) {
+            const bool plugin_side = (side == 0) == plugin_first;
+            const Clock::time_point start = Clock::now();
+            if (plugin_side) {
+                for (uint32_t b = 0; b < blocks; ++b) instance.block();
+            } else {
+                for (uint32_t b = 0; b < blocks; ++b)
+                    baseline.block(instance.left(), instance.right(), frames);
+            }
+            (plugin_side ? plugin_seconds : memcpy_seconds) = seconds_between(start, Clock::now());
+        }
+        plugin_first = !plugin_first;
+        ratios.push_back(plugin_seconds / memcpy_seconds);
+        plugin_ns.push_back(plugin_seconds / blocks * 1e9);
+        memcpy_ns.push_back(memcpy_seconds / blocks * 1e9);
+    }
+    state.counters["ratio"] = median(ratios);
+    state.counters["block_ns"] = median(plugin_ns);
+    state.counters["memcpy_ns"] = median(memcpy_ns);
 }
+
+void block_sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(64)->Arg(512)->Arg(4096)->MinTime(0.5);
+}
+
+// Keeps the counters of every measured run (not the runs that only estimate the iteration count) and
+// prints the summary table once all have run.
+class RatioTable final : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            // "BM_ClapProcess/<case>" and the block size.
+            const std::string& name = run.run_name.function_name;
+            Row& row = rows_[{name.substr(name.find('/') + 1), std::stoul(run.run_name.args)}];
+            row.ratios.push_back(run.counters.at("ratio"));
+            row.block_ns.push_back(run.counters.at("block_ns"));
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        std::printf("\n%-14s %7s %8s %12s %6s\n", "case", "frames", "ratio", "realtime %", "runs");
+        for (const auto& [key, row] : rows_) {
+            const double share = median(row.block_ns) * 1e-9 / (double(key.second) / kRate) * 100.0;
+            std::printf("%-14s %7lu %8.2f %12.4f %6zu\n", key.first.c_str(), key.second, median(row.ratios),
+                        share, row.ratios.size());
+        }
+    }
+
+  private:
+    struct Row {
+        std::vector<double> ratios;
+        std::vector<double> block_ns;
+    };
+    std::map<std::pair<std::string, unsigned long>, Row> rows_;
+};
 
 }  // namespace
 
-BENCHMARK(BM_Process)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(BM_ClapProcess)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(BM_CopyIntoRingBuffer)->Arg(64)->Arg(512)->Arg(4096);
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioTable table;
+    benchmark::RunSpecifiedBenchmarks(&table);
+    benchmark::Shutdown();
+    return 0;
+}
+
+BENCHMARK_CAPTURE(BM_ClapProcess, playing, Case::playing)->Apply(block_sizes);
+BENCHMARK_CAPTURE(BM_ClapProcess, stopped, Case::stopped)->Apply(block_sizes);
+BENCHMARK_CAPTURE(BM_ClapProcess, no_transport, Case::no_transport)->Apply(block_sizes);
+BENCHMARK_CAPTURE(BM_ClapProcess, preview, Case::preview)->Apply(block_sizes);
+BENCHMARK_CAPTURE(BM_ClapProcess, bypass, Case::bypass)->Apply(block_sizes);

@@ -1,5 +1,6 @@
 #include "tamberlo/plugin/clap_plugin.hpp"
 
+#include <memory>
 #include <utility>
 
 #include "lowmoss/dsp/numeric.hpp"
@@ -26,7 +27,7 @@ lowmoss::clap::PluginSetup setup_for(TamberloPlugin& shell) {
 }  // namespace
 
 TamberloClapPlugin::TamberloClapPlugin(const clap_host* host)
-    : TamberloClapPlugin(host, TamberloPlugin::create()) {}
+    : TamberloClapPlugin(host, std::make_unique<TamberloPlugin>()) {}
 
 TamberloClapPlugin::TamberloClapPlugin(const clap_host* host, std::unique_ptr<TamberloPlugin> shell)
     : Plugin(host, setup_for(*shell)), shell_(std::move(shell)) {

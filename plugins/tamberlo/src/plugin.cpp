@@ -1,5 +1,7 @@
 #include "tamberlo/plugin/plugin.hpp"
 
+#include <cstddef>
+#include <span>
 #include <utility>
 
 #include "lowmoss/dsp/numeric.hpp"
@@ -8,11 +10,8 @@
 namespace tamberlo {
 
 TamberloPlugin::TamberloPlugin()
-    : params_(TamberloParams::create()), shared_(std::make_shared<SharedState>(PreviewQueues::create())) {}
-
-std::unique_ptr<TamberloPlugin> TamberloPlugin::create() {
-    return std::make_unique<TamberloPlugin>();
-}
+    : params_(TamberloParams::create()),
+      shared_(std::make_shared<SharedState>(std::make_shared<PreviewQueues>())) {}
 
 lowmoss::Result<TamberloPlugin::Prepared> TamberloPlugin::prepare(float sample_rate) {
     // The ring first: when it cannot be made, the activation fails with nothing changed.
@@ -52,23 +51,25 @@ bool TamberloPlugin::activate(const lowmoss::clap::PortConfiguration& ports,
 }
 
 void TamberloPlugin::reset() noexcept {
-    voice_.release();
+    voice_.stop(*shared_->preview_queues);
 }
 
 template <uint32_t Channels>
 void TamberloPlugin::mix_preview(PreviewQueues& queues, lowmoss::clap::AudioBlock& block) noexcept {
-    float* left = block.channels[0];
-    float* right = block.channels[Channels - 1];
-    for (uint32_t i = 0; i < block.frames && voice_.current != nullptr; ++i) {
-        if (const auto frame = voice_.next_frame(queues)) {
+    float* const left = block.channels[0];
+    float* const right = block.channels[Channels - 1];
+    voice_.next_frames(queues, block.frames, [&](std::span<const float> preview) {
+        const float* frame = preview.data();
+        const std::size_t frames = preview.size() / 2;
+        for (std::size_t i = 0; i < frames; ++i) {
             if constexpr (Channels == 2) {
-                left[i] += frame->first;
-                right[i] += frame->second;
+                left[i] += frame[2 * i];
+                right[i] += frame[2 * i + 1];
             } else {
-                left[i] += (frame->first + frame->second) * 0.5f;
+                left[i] += (frame[2 * i] + frame[2 * i + 1]) * 0.5f;
             }
         }
-    }
+    });
 }
 
 void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
@@ -78,21 +79,21 @@ void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
     PreviewQueues& queues = *shared_->preview_queues;
 
     const bool bypassed = params_->bypass.value();  // once for the whole block
-    const std::optional<TransportState> reading = transport_reading(transport);
-    if (!bypassed) writer_.record_transport(ring, reading);
+    if (!bypassed) writer_.record_transport(ring, transport_reading(transport));
     voice_.apply_commands(queues);
 
     if (!bypassed && block.frames > 0 && block.channel_count > 0) {
         // A mono block is recorded as both channels.
         const float* left = block.channels[0];
         const float* right = block.channel_count >= 2 ? block.channels[1] : block.channels[0];
-        writer_.begin_block(ring, block.frames);
         // The whole block's input goes into the ring before any preview is added to it.
         writer_.write_frames(ring, left, right, block.frames);
-        if (block.channel_count >= 2)
-            mix_preview<2>(queues, block);
-        else
-            mix_preview<1>(queues, block);
+        if (voice_.current != nullptr) {
+            if (block.channel_count >= 2)
+                mix_preview<2>(queues, block);
+            else
+                mix_preview<1>(queues, block);
+        }
     }
     writer_.publish(ring);
 }

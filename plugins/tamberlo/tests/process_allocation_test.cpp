@@ -12,6 +12,7 @@
 #include "lowmoss/clap/host/fake_host.hpp"
 #include "lowmoss/clap/params.hpp"
 #include "lowmoss/clap/plugin.hpp"
+#include "tamberlo/plugin/clap_plugin.hpp"
 #include "tamberlo/plugin/descriptor.hpp"
 #include "tamberlo/plugin/plugin.hpp"
 
@@ -192,6 +193,42 @@ TEST(ProcessAllocation, TheFrameworkPathNeverAllocatesOrFreesEither) {
         total += c.allocations + c.deallocations;
     }
     EXPECT_EQ(total, 0);
+    plugin->stop_processing(plugin);
+    plugin->deactivate(plugin);
+    plugin->destroy(plugin);
+}
+
+TEST(ProcessAllocation, StartingProcessingAndResetWithAPreviewPlayingNeitherAllocateNorFree) {
+    lowmoss::clap::host::FakeHost host;
+    lowmoss::clap::Plugin* object = plugin_definition.create(host.clap());
+    ASSERT_NE(object, nullptr);
+    const clap_plugin* plugin = object->clap();
+    TamberloPlugin& shell = static_cast<TamberloClapPlugin*>(object)->shell();
+    PreviewQueues& queues = *shell.shared()->preview_queues;
+    ASSERT_TRUE(plugin->init(plugin));
+    ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 256));
+    lowmoss::clap::host::AudioBuffers buffers(2, 256, false);
+    lowmoss::clap::host::InputEvents events;
+    const clap_process process = buffers.process(256, nullptr, events.clap(), nullptr);
+
+    // Starts a preview and runs one block, so that it plays when `call` runs.
+    const auto expect_stopped_without_allocating = [&](const char* name, auto call) {
+        queues.play(std::make_unique<PreviewBuffer>(std::vector<float>(48000, 0.25f)));
+        plugin->process(plugin, &process);
+        ASSERT_NE(shell.voice().current, nullptr) << name;
+        const Counted c = count(call);
+        EXPECT_EQ(c.allocations, 0) << name;
+        EXPECT_EQ(c.deallocations, 0) << name;
+        EXPECT_EQ(shell.voice().current, nullptr) << name;
+        EXPECT_EQ(queues.drain_returned(), 1u) << name << ": the buffer comes back to be freed here";
+    };
+    ASSERT_TRUE(plugin->start_processing(plugin));
+    expect_stopped_without_allocating("reset", [&] { plugin->reset(plugin); });
+    // A host may stop processing with a preview playing; the next start resets.
+    expect_stopped_without_allocating("start_processing", [&] {
+        plugin->stop_processing(plugin);
+        (void)plugin->start_processing(plugin);
+    });
     plugin->stop_processing(plugin);
     plugin->deactivate(plugin);
     plugin->destroy(plugin);

@@ -224,6 +224,49 @@ TEST_F(Shell, MonoRecordsLeftAsBothChannelsAndMixesTheMeanOfThePreview) {
     EXPECT_EQ(block.data[0][2], block.original[0][2]);
 }
 
+TEST_F(Shell, APreviewPlaysOnAcrossBlocksOfAnySizeToItsLastWholeFrame) {
+    // 11 whole frames and an odd last sample that never plays.
+    std::vector<float> preview;
+    for (int i = 0; i < 23; ++i) preview.push_back(float(i + 1) * 0.01f);
+    struct Case {
+        uint32_t channels;
+        std::vector<uint32_t> blocks;
+    };
+    const Case cases[] = {
+        {2, {3, 5, 1, 64}}, {2, {11, 1}},       {2, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
+        {2, {4, 4, 4}},     {1, {3, 5, 1, 64}}, {1, {16}},
+    };
+    for (const Case& c : cases) {
+        TamberloPlugin fresh;
+        ASSERT_TRUE(fresh.activate(PortConfiguration{0, c.channels}, BufferConfig{kRate, 1, 4096}));
+        fresh.shared()->preview_queues->play(std::make_unique<PreviewBuffer>(preview));
+        uint32_t frame = 0;  // of the preview, counted across blocks
+        for (const uint32_t frames : c.blocks) {
+            TestBlock block(c.channels, frames, -0.3f);
+            AudioBlock b = block.block();
+            fresh.process(b, playing);
+            for (uint32_t i = 0; i < frames; ++i, ++frame) {
+                const bool sounding = frame < 11;
+                const float l = sounding ? preview[2 * frame] : 0.0f;
+                const float r = sounding ? preview[2 * frame + 1] : 0.0f;
+                if (c.channels == 2) {
+                    EXPECT_EQ(block.data[0][i], sounding ? block.original[0][i] + l : block.original[0][i])
+                        << "frame " << frame;
+                    EXPECT_EQ(block.data[1][i], sounding ? block.original[1][i] + r : block.original[1][i])
+                        << "frame " << frame;
+                } else {
+                    EXPECT_EQ(block.data[0][i],
+                              sounding ? block.original[0][i] + (l + r) * 0.5f : block.original[0][i])
+                        << "frame " << frame;
+                }
+            }
+            // The buffer is finished in the block whose frames go beyond its end, not before.
+            EXPECT_EQ(fresh.voice().current != nullptr, frame <= 11) << c.channels << " channels, " << frame;
+        }
+        EXPECT_EQ(fresh.shared()->preview_queues->drain_returned(), 1u);
+    }
+}
+
 TEST_F(Shell, BypassLeavesAGapInNeitherRingNorHistoryAndPausesThePreview) {
     // Steady playing transport at 120 BPM, 512-frame blocks.
     const uint32_t frames = 512;
@@ -282,7 +325,7 @@ TEST_F(Shell, AZeroFrameBlockRecordsTheTransportAppliesCommandsAndPublishes) {
     EXPECT_EQ(shell.capture_ring()->written(), 0u);
 }
 
-TEST_F(Shell, ResetDropsThePlayingPreviewOnly) {
+TEST_F(Shell, ResetStopsThePlayingPreviewAndHandsItsBufferBack) {
     std::vector<float> preview(200, 0.125f);
     queue_preview(preview);
     TestBlock first(2, 10, 0.0f);
@@ -291,6 +334,8 @@ TEST_F(Shell, ResetDropsThePlayingPreviewOnly) {
     shell.reset();
     EXPECT_EQ(shell.voice().current, nullptr);
     EXPECT_EQ(shell.voice().position, 0u);
+    // Not freed by reset: it went back through the return queue, as a finished preview goes.
+    EXPECT_EQ(shell.shared()->preview_queues->drain_returned(), 1u);
     EXPECT_EQ(shell.capture_ring()->written(), 10u);  // the recording goes on
     TestBlock second(2, 10, 0.0f);
     run(second, playing);

@@ -2,7 +2,6 @@
 // hands over, and the plug-in lock that the audio thread only ever try-locks.
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "lowmoss/clap/plugin.hpp"
 
@@ -37,25 +36,25 @@ void pass_through(const clap_process& process) noexcept {
     }
 }
 
-// The main channels as the plug-in sees them, or nothing when the host's buffers do not make one
-// (no ports, NULL pointers, input and output widths that differ, more than two channels).
-std::optional<AudioBlock> main_block(const clap_process& process) noexcept {
-    AudioBlock block;
+// Fills `block` with the main channels as the plug-in sees them; false when the host's buffers do not
+// make one (no ports, NULL pointers, input and output widths that differ, more than two channels).
+// Filled in place rather than returned: the copy of a returned block stalled every block on the
+// store-to-load forwarding of its freshly written fields.
+bool main_block(const clap_process& process, AudioBlock& block) noexcept {
     block.frames = process.frames_count;
-    if (process.frames_count == 0) return block;
-    if (process.audio_inputs == nullptr || process.audio_outputs == nullptr) return std::nullopt;
-    if (process.audio_inputs_count < 1 || process.audio_outputs_count < 1) return std::nullopt;
+    if (process.frames_count == 0) return true;
+    if (process.audio_inputs == nullptr || process.audio_outputs == nullptr) return false;
+    if (process.audio_inputs_count < 1 || process.audio_outputs_count < 1) return false;
     const clap_audio_buffer& in = process.audio_inputs[0];
     const clap_audio_buffer& out = process.audio_outputs[0];
-    if (in.data32 == nullptr || out.data32 == nullptr) return std::nullopt;
-    if (in.channel_count != out.channel_count || out.channel_count < 1 || out.channel_count > 2)
-        return std::nullopt;
+    if (in.data32 == nullptr || out.data32 == nullptr) return false;
+    if (in.channel_count != out.channel_count || out.channel_count < 1 || out.channel_count > 2) return false;
     for (uint32_t channel = 0; channel < out.channel_count; ++channel) {
-        if (in.data32[channel] == nullptr || out.data32[channel] == nullptr) return std::nullopt;
+        if (in.data32[channel] == nullptr || out.data32[channel] == nullptr) return false;
         block.channels[channel] = out.data32[channel];
     }
     block.channel_count = out.channel_count;
-    return block;
+    return true;
 }
 
 }  // namespace
@@ -81,17 +80,16 @@ clap_process_status Plugin::process_plugin(const clap_process& process) noexcept
     if (!is_active() || !is_processing()) return CLAP_PROCESS_ERROR;
     // The parameter is read once per block, so an event anywhere in the block applies to all of it.
     apply_param_events(process.in_events);
-    const std::optional<AudioBlock> block = main_block(process);
-    if (!block.has_value()) return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
+    AudioBlock block;
+    if (!main_block(process, block)) return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
 
     // A re-activation holds the lock for a swap: this block then passes as it is, the audio thread
     // never waits.
     std::unique_lock lock(plugin_lock_, std::try_to_lock);
     if (!lock.owns_lock()) return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
-    AudioBlock in_place = *block;
     const Transport transport =
         transport_from_clap(process.transport, sample_rate_.load(std::memory_order_relaxed));
-    this->process(in_place, transport);
+    this->process(block, transport);
     return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
 }
 

@@ -1,6 +1,6 @@
-// The ring's two hot paths against plain memory in the same run: writing a block of frames, frame
-// by frame and in one call (against storing the same floats into a ring-sized array) and copying 16 bars at
-// 140 BPM out of a 72-second ring (against memcpy of the same bytes).
+// The ring's two hot paths against plain memory in the same run: writing a block of frames (against a
+// memcpy of the same floats into a ring-sized array) and copying 16 bars at 140 BPM out of a 72-second
+// ring (against memcpy of the same bytes).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,26 +12,12 @@ namespace {
 
 constexpr float rate = 48000.0f;
 
-void write_ring(benchmark::State& state) {
-    auto ring = tamberlo::Ring::create(rate, 72.0f).value();
-    tamberlo::RingWriter writer;
-    const auto frames = static_cast<std::uint64_t>(state.range(0));
-    std::vector<float> input(frames * 2, 0.25f);
-    for (auto _ : state) {
-        writer.begin_block(*ring, frames);
-        for (std::uint64_t i = 0; i < frames; ++i) writer.write_frame(*ring, input[2 * i], input[2 * i + 1]);
-        writer.publish(*ring);
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * frames));
-}
-
 void write_ring_block(benchmark::State& state) {
     auto ring = tamberlo::Ring::create(rate, 72.0f).value();
     tamberlo::RingWriter writer;
     const auto frames = static_cast<std::uint64_t>(state.range(0));
     std::vector<float> left(frames, 0.25f), right(frames, -0.25f);
     for (auto _ : state) {
-        writer.begin_block(*ring, frames);
         writer.write_frames(*ring, left.data(), right.data(), frames);
         writer.publish(*ring);
     }
@@ -60,8 +46,8 @@ constexpr std::uint64_t sixteen_bars = 1'316'571;  // 64 beats at 140 BPM, 48 kH
 void copy_ring(benchmark::State& state) {
     auto ring = tamberlo::Ring::create(rate, 72.0f).value();
     tamberlo::RingWriter writer;
-    writer.begin_block(*ring, ring->capacity());
-    for (std::uint64_t i = 0; i < ring->capacity(); ++i) writer.write_frame(*ring, 0.5f, -0.5f);
+    const std::vector<float> left(ring->capacity(), 0.5f), right(ring->capacity(), -0.5f);
+    writer.write_frames(*ring, left.data(), right.data(), ring->capacity());
     writer.publish(*ring);
     const std::uint64_t end = ring->written();
     for (auto _ : state) {
@@ -84,7 +70,6 @@ void copy_baseline(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(write_baseline)->Arg(64)->Arg(512)->Arg(4096);
-BENCHMARK(write_ring)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(write_ring_block)->Arg(64)->Arg(512)->Arg(4096);
 BENCHMARK(copy_baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copy_ring)->Unit(benchmark::kMicrosecond);

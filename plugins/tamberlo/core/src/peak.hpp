@@ -5,15 +5,9 @@
 #include <span>
 
 #include "lowmoss/dsp/numeric.hpp"
-#include "lowmoss/dsp/peak_magnitude.hpp"
 #include "tamberlo/core/wavetable.hpp"
 
 namespace tamberlo {
-
-// The largest absolute sample, NaN samples skipped; 0 for an empty buffer.
-inline float peak_of(std::span<const float> samples) noexcept {
-    return lowmoss::dsp::peak_magnitude(samples);
-}
 
 // Scales the buffer so that its peak becomes -0.3 dBFS, by one factor computed once in 32-bit float.
 inline void scale_to_target(std::span<float> samples, float peak) noexcept {

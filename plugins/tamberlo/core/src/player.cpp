@@ -2,10 +2,6 @@
 
 namespace tamberlo {
 
-std::shared_ptr<PreviewQueues> PreviewQueues::create() {
-    return std::make_shared<PreviewQueues>();
-}
-
 PreviewQueues::~PreviewQueues() {
     PreviewBuffer* buffer = nullptr;
     while (commands_.try_pop(buffer)) delete buffer;
@@ -61,21 +57,14 @@ void PreviewVoice::apply_commands(PreviewQueues& queues) noexcept {
     }
 }
 
-std::optional<std::pair<float, float>> PreviewVoice::next_frame(PreviewQueues& queues) noexcept {
-    if (current == nullptr) return std::nullopt;
-    const std::span<const float> samples = current->samples();
-    if (position + 1 < samples.size()) {
-        const std::pair<float, float> frame{samples[position], samples[position + 1]};
-        position += 2;
-        return frame;
-    }
-    finish(queues);
-    return std::nullopt;
-}
-
 void PreviewVoice::finish(PreviewQueues& queues) noexcept {
     give_back(queues, current);
     current = nullptr;
+}
+
+void PreviewVoice::stop(PreviewQueues& queues) noexcept {
+    finish(queues);
+    position = 0;
 }
 
 void PreviewVoice::release() noexcept {

@@ -36,9 +36,9 @@ std::uint64_t first_kept_frame(const Take& take, std::uint64_t begin, std::uint6
     return begin;
 }
 
-// Peaks are the largest magnitude with NaN skipped, as peak_of finds them, kept as bits: with the sign
-// cleared a float's bits order as its magnitude does, and a NaN (anything above infinity's bits)
-// counts as 0.
+// Peaks are the largest magnitude with NaN skipped, as lowmoss::dsp::peak_magnitude finds them, kept as bits:
+// with the sign cleared a float's bits order as its magnitude does, and a NaN (anything above infinity's
+// bits) counts as 0.
 constexpr std::int32_t kMagnitude = 0x7fffffff;
 constexpr std::int32_t kInfinityBits = 0x7f800000;
 

@@ -8,9 +8,13 @@
 #include <new>
 #include <span>
 
+#if (defined(__SSE2__) && defined(__x86_64__)) || defined(_M_X64)
+#include <emmintrin.h>
+#define TAMBERLO_RING_SSE2 1
+#endif
+
 #include "chunked_append.hpp"
 #include "lowmoss/dsp/numeric.hpp"
-#include "lowmoss/dsp/peak_magnitude.hpp"
 #include "musical_time.hpp"
 #include "platform/resident_pages.hpp"
 
@@ -31,6 +35,51 @@ std::uint64_t pack_signature(const TransportState& state) noexcept {
 
 std::uint64_t first_visible(std::uint64_t count) noexcept {
     return count >= Ring::history_visible ? count - Ring::history_visible : 0;
+}
+
+// A frame's cell: the bits of the left sample in the low half, of the right in the high half.
+std::uint64_t pack(float left, float right) noexcept {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(left)} |
+           (std::uint64_t{std::bit_cast<std::uint32_t>(right)} << 32);
+}
+
+// Stores `count` frames into consecutive cells and returns `peak` raised by their magnitudes. The
+// peak never holds NaN, so a NaN sample loses every comparison and is ignored. Each cell is one
+// relaxed 64-bit store, so a reader racing with the writer never sees a torn frame; the packing and
+// the peak take four frames at a time where the processor allows.
+float store_run(std::atomic<std::uint64_t>* cells, const float* left, const float* right, std::uint64_t count,
+                float peak) noexcept {
+    std::uint64_t i = 0;
+#if defined(TAMBERLO_RING_SSE2)
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    __m128 left_peak = _mm_setzero_ps(), right_peak = left_peak;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 l = _mm_loadu_ps(left + i);
+        const __m128 r = _mm_loadu_ps(right + i);
+        // Interleaved, the two halves are already the cells of frames i, i + 1 and i + 2, i + 3.
+        const __m128i low = _mm_castps_si128(_mm_unpacklo_ps(l, r));
+        const __m128i high = _mm_castps_si128(_mm_unpackhi_ps(l, r));
+        cells[i].store(static_cast<std::uint64_t>(_mm_cvtsi128_si64(low)), relaxed);
+        cells[i + 1].store(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(low, low))),
+                           relaxed);
+        cells[i + 2].store(static_cast<std::uint64_t>(_mm_cvtsi128_si64(high)), relaxed);
+        cells[i + 3].store(static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(high, high))),
+                           relaxed);
+        // maxps(x, peak) gives `peak` when x is NaN.
+        left_peak = _mm_max_ps(_mm_and_ps(l, magnitude), left_peak);
+        right_peak = _mm_max_ps(_mm_and_ps(r, magnitude), right_peak);
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, _mm_max_ps(left_peak, right_peak));
+    peak = std::max(peak, std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3])));
+#endif
+    for (; i < count; ++i) {
+        cells[i].store(pack(left[i], right[i]), relaxed);
+        const float l = std::fabs(left[i]), r = std::fabs(right[i]);
+        if (l > peak) peak = l;
+        if (r > peak) peak = r;
+    }
+    return peak;
 }
 
 }  // namespace
@@ -112,7 +161,7 @@ lowmoss::Result<std::vector<float>> Ring::copy_range(std::uint64_t start, std::u
         slot = 0;
     }
 
-    // Pairs with the writer's release fence in begin_block: if any cell loaded above came from a
+    // Pairs with the writer's release fence in write_frames: if any cell loaded above came from a
     // block that started after our first check, its announcement is visible below.
     std::atomic_thread_fence(std::memory_order_acquire);
     const std::uint64_t w2 = std::max(written_.load(relaxed), writing_until_.load(relaxed));
@@ -187,31 +236,24 @@ void RingWriter::record_transport(Ring& ring, const std::optional<TransportState
     since_entry = 0;
 }
 
-void RingWriter::begin_block(Ring& ring, std::uint64_t frames) noexcept {
-    block_end = position + frames;
-    slot = position % ring.capacity_;
-    ring.writing_until_.store(block_end, relaxed);
-    // Makes the announcement visible to any reader that sees one of the cells stored after it.
-    std::atomic_thread_fence(std::memory_order_release);
-}
-
 void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
                               std::uint64_t frames) noexcept {
     if (frames == 0) return;
-    if (frames > block_end - std::min(block_end, position)) begin_block(ring, frames);
+    ring.writing_until_.store(position + frames, relaxed);
+    // Makes the announcement visible to any reader that sees one of the cells stored after it.
+    std::atomic_thread_fence(std::memory_order_release);
     std::atomic<std::uint64_t>* const cells = ring.samples_.get();
+    float peak = block_peak;
     std::uint64_t at = slot;
-    for (std::uint64_t i = 0; i < frames;) {
-        const std::uint64_t run = std::min(frames - i, ring.capacity_ - at);
-        for (std::uint64_t k = 0; k < run; ++k)
-            cells[at + k].store(Ring::pack(left[i + k], right[i + k]), relaxed);
+    // At most two runs per pass over the storage: up to its end, then from its start.
+    for (std::uint64_t done = 0; done < frames;) {
+        const std::uint64_t run = std::min(frames - done, ring.capacity_ - at);
+        peak = store_run(cells + at, left + done, right + done, run, peak);
+        done += run;
         at += run;
         if (at == ring.capacity_) at = 0;
-        i += run;
     }
-    const auto n = static_cast<std::size_t>(frames);
-    block_peak = std::max(block_peak, std::max(lowmoss::dsp::peak_magnitude({left, n}),
-                                               lowmoss::dsp::peak_magnitude({right, n})));
+    block_peak = peak;
     slot = at;
     position += frames;
     since_entry += frames;
@@ -231,7 +273,6 @@ void RingWriter::reset() noexcept {
     since_entry = 0;
     last.reset();
     block_peak = 0.0f;
-    block_end = 0;
     slot = 0;
 }
 

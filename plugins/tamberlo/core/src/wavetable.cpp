@@ -5,6 +5,7 @@
 
 #include "crossings.hpp"
 #include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/dsp/peak_magnitude.hpp"
 #include "lowmoss/dsp/yin.hpp"
 #include "peak.hpp"
 
@@ -123,7 +124,7 @@ std::optional<std::vector<float>> extract_wavetable(std::span<const float> m, fl
         }
     }
 
-    const float peak = peak_of(table);
+    const float peak = lowmoss::dsp::peak_magnitude(table);
     if (peak < 1e-6f) return std::nullopt;
     scale_to_target(table, peak);
     return table;

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tamberlo/core/ring.hpp"
 #include "tamberlo/core/take.hpp"
@@ -27,16 +29,21 @@ TEST(CaptureConcurrency, TakesAreExactOrRefusedWhileTheWriterRuns) {
     std::atomic<bool> stop{false};
     std::thread audio([&] {
         RingWriter writer;
+        std::minstd_rand random(13);
+        constexpr std::uint64_t kMaxBlock = 1024;
+        std::vector<float> left(kMaxBlock), right(kMaxBlock);
         std::uint64_t block = 0;
         while (!stop.load(std::memory_order_relaxed)) {
-            const std::uint64_t frames = 64 + (block++ % 7) * 61;
+            // As the shell writes: one call per block, of a random size.
+            const std::uint64_t frames = 1 + random() % kMaxBlock;
+            ++block;
+            for (std::uint64_t i = 0; i < frames; ++i) {
+                left[i] = left_of(writer.position + i);
+                right[i] = -left[i];
+            }
             const double beat = static_cast<double>(writer.position) / 24000.0;
             writer.record_transport(*ring, TransportState{120.0, beat, 4, 4, true});
-            writer.begin_block(*ring, frames);
-            for (std::uint64_t i = 0; i < frames; ++i) {
-                const float left = left_of(writer.position);
-                writer.write_frame(*ring, left, -left);
-            }
+            writer.write_frames(*ring, left.data(), right.data(), frames);
             writer.publish(*ring);
             // Roughly real time at a few hundred times speed: long enough to capture now and then.
             if (block % 16 == 0) std::this_thread::yield();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 #include <random>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -92,17 +93,19 @@ TEST(PlayerConcurrency, NothingIsFreedOnTheAudioThreadAndNothingLeaks) {
     std::atomic<std::uint64_t> frames_played{0};
     bool left_unreturned = false;
     {
-        auto queues = PreviewQueues::create();
+        auto queues = std::make_shared<PreviewQueues>();
         PreviewVoice voice;
 
         std::thread audio([&] {
             on_audio_thread = true;
             std::uint64_t played = 0;
-            while (!stop.load(std::memory_order_relaxed)) {
+            for (std::uint64_t block = 1; !stop.load(std::memory_order_relaxed); ++block) {
                 voice.apply_commands(*queues);
-                for (int frame = 0; frame < 16; ++frame) {
-                    if (auto pair = voice.next_frame(*queues)) played += pair->first >= 0.0f ? 1 : 0;
-                }
+                // Blocks of 1 to 16 frames; now and then a reset, which hands the buffer back too.
+                voice.next_frames(*queues, 1 + block % 16, [&](std::span<const float> frames) {
+                    played += frames[0] >= 0.0f ? frames.size() / 2 : 0;
+                });
+                if (block % 37 == 0) voice.stop(*queues);
             }
             frames_played.store(played);
             on_audio_thread = false;
@@ -129,7 +132,7 @@ TEST(PlayerConcurrency, NothingIsFreedOnTheAudioThreadAndNothingLeaks) {
         stop.store(true);
         audio.join();
         left_unreturned = voice.unreturned != nullptr;
-        voice.release();  // as the shell's reset does, off the audio thread
+        voice.release();  // as activation and destruction do, off the audio thread
     }
 
     EXPECT_GT(frames_played.load(), 0u);

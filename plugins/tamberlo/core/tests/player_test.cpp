@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -15,46 +17,63 @@ std::unique_ptr<PreviewBuffer> buffer_from(float first, std::size_t samples) {
     return std::make_unique<PreviewBuffer>(std::move(values));
 }
 
-using Frame = std::optional<std::pair<float, float>>;
+// The samples one next_frames call hands over (nothing when it does not call back).
+std::vector<float> next(PreviewVoice& voice, PreviewQueues& queues, std::size_t frames) {
+    std::vector<float> given;
+    voice.next_frames(queues, frames, [&](std::span<const float> samples) {
+        EXPECT_FALSE(samples.empty()) << "called back with nothing";
+        given.assign(samples.begin(), samples.end());
+    });
+    return given;
+}
 
 TEST(PreviewVoiceTest, PlaysWholeFramesThenFinishesWithoutAddingAnything) {
+    struct Step {
+        std::size_t frames;        // asked for
+        std::vector<float> given;  // handed over
+        bool playing_after;        // still a current buffer afterwards
+    };
     struct Case {
         std::size_t samples;
-        std::vector<Frame> frames;  // what successive next_frame calls give
+        std::vector<Step> steps;
     };
     const Case cases[] = {
-        {5,
-         {std::pair{0.0f, 1.0f}, std::pair{2.0f, 3.0f}, std::nullopt, std::nullopt}},  // odd sample unplayed
-        {4, {std::pair{0.0f, 1.0f}, std::pair{2.0f, 3.0f}, std::nullopt}},
-        {1, {std::nullopt}},
-        {0, {std::nullopt, std::nullopt}},
+        // The odd last sample is never played; the frame that finds the end adds nothing.
+        {5, {{1, {0, 1}, true}, {1, {2, 3}, true}, {1, {}, false}, {1, {}, false}}},
+        {5, {{2, {0, 1, 2, 3}, true}, {3, {}, false}}},
+        {5, {{1, {0, 1}, true}, {4, {2, 3}, false}}},
+        {4, {{3, {0, 1, 2, 3}, false}}},
+        {9, {{0, {}, true}, {2, {0, 1, 2, 3}, true}, {2, {4, 5, 6, 7}, true}, {64, {}, false}}},
+        {1, {{1, {}, false}}},
+        {0, {{8, {}, false}, {1, {}, false}}},
     };
     for (const Case& c : cases) {
-        auto queues = PreviewQueues::create();
+        auto queues = std::make_shared<PreviewQueues>();
         PreviewVoice voice;
         queues->play(buffer_from(0.0f, c.samples));
         voice.apply_commands(*queues);
         ASSERT_NE(voice.current, nullptr);
-        for (std::size_t i = 0; i < c.frames.size(); ++i) {
-            EXPECT_EQ(voice.next_frame(*queues), c.frames[i]) << c.samples << " samples, frame " << i;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& step = c.steps[i];
+            EXPECT_EQ(next(voice, *queues, step.frames), step.given) << c.samples << " samples, step " << i;
+            EXPECT_EQ(voice.current != nullptr, step.playing_after) << c.samples << " samples, step " << i;
         }
-        EXPECT_EQ(voice.current, nullptr) << c.samples;
         EXPECT_EQ(queues->drain_returned(), 1u) << c.samples;
     }
 }
 
 TEST(PreviewVoiceTest, IdleVoicePlaysNothing) {
-    auto queues = PreviewQueues::create();
+    auto queues = std::make_shared<PreviewQueues>();
     PreviewVoice voice;
     voice.apply_commands(*queues);
-    EXPECT_EQ(voice.next_frame(*queues), Frame{});
+    EXPECT_TRUE(next(voice, *queues, 16).empty());
     EXPECT_EQ(queues->drain_returned(), 0u);
 }
 
 // One editor side and one audio side, as the shell and the editor hold them.
 class PreviewQueuesTest : public ::testing::Test {
   protected:
-    std::shared_ptr<PreviewQueues> queues = PreviewQueues::create();
+    std::shared_ptr<PreviewQueues> queues = std::make_shared<PreviewQueues>();
     PreviewVoice voice;
 };
 
@@ -65,19 +84,19 @@ TEST_F(PreviewQueuesTest, FivePlaysBetweenBlocksDropTheFirstAndReturnThreeAtOnce
     EXPECT_EQ(voice.current->samples()[0], 500.0f);  // only the last is heard
     EXPECT_EQ(voice.position, 0u);
     EXPECT_EQ(queues->drain_returned(), 3u);  // the second to fourth; the first was dropped by play
-    EXPECT_EQ(voice.next_frame(*queues), (Frame{std::pair{500.0f, 501.0f}}));
+    EXPECT_EQ(next(voice, *queues, 1), (std::vector<float>{500.0f, 501.0f}));
 }
 
 TEST_F(PreviewQueuesTest, ANewCommandReplacesThePlayingBufferFromTheStart) {
     queues->play(buffer_from(0.0f, 8));
     voice.apply_commands(*queues);
-    (void)voice.next_frame(*queues);
+    (void)next(voice, *queues, 1);
     EXPECT_EQ(voice.position, 2u);
 
     queues->play(buffer_from(10.0f, 8));
     voice.apply_commands(*queues);
     EXPECT_EQ(voice.position, 0u);
-    EXPECT_EQ(voice.next_frame(*queues), (Frame{std::pair{10.0f, 11.0f}}));
+    EXPECT_EQ(next(voice, *queues, 1), (std::vector<float>{10.0f, 11.0f}));
     // The displaced buffer came back; play drains it before its own push.
     queues->play(buffer_from(20.0f, 8));
     EXPECT_EQ(queues->drain_returned(), 0u);
@@ -90,14 +109,26 @@ TEST_F(PreviewQueuesTest, StopLeavesTheVoiceIdleAndReturnsTheBuffer) {
     voice.apply_commands(*queues);
     EXPECT_EQ(voice.current, nullptr);
     EXPECT_EQ(voice.position, 0u);
-    EXPECT_EQ(voice.next_frame(*queues), Frame{});
+    EXPECT_TRUE(next(voice, *queues, 1).empty());
     EXPECT_EQ(queues->drain_returned(), 1u);
+}
+
+TEST_F(PreviewQueuesTest, StoppingTheVoiceHandsThePlayingBufferBackAndRewinds) {
+    queues->play(buffer_from(0.0f, 8));
+    voice.apply_commands(*queues);
+    (void)next(voice, *queues, 2);
+    voice.stop(*queues);
+    EXPECT_EQ(voice.current, nullptr);
+    EXPECT_EQ(voice.position, 0u);
+    EXPECT_EQ(queues->drain_returned(), 1u);  // back through the return queue, freed by the editor
+    voice.stop(*queues);                      // idle: nothing to hand back
+    EXPECT_EQ(queues->drain_returned(), 0u);
 }
 
 TEST_F(PreviewQueuesTest, ReleaseDropsThePlayingBufferAndRewinds) {
     queues->play(buffer_from(0.0f, 8));
     voice.apply_commands(*queues);
-    (void)voice.next_frame(*queues);
+    (void)next(voice, *queues, 1);
     voice.release();
     EXPECT_EQ(voice.current, nullptr);
     EXPECT_EQ(voice.position, 0u);
@@ -109,8 +140,8 @@ TEST_F(PreviewQueuesTest, PendingAndReturnedBuffersGoWithTheQueues) {
     queues->play(buffer_from(0.0f, 2));
     voice.apply_commands(*queues);
     for (int i = 0; i < 3; ++i) queues->play(buffer_from(0.0f, 2));  // pending
-    (void)voice.next_frame(*queues);
-    (void)voice.next_frame(*queues);  // finished: waits in the return queue
+    (void)next(voice, *queues, 1);
+    (void)next(voice, *queues, 1);  // finished: waits in the return queue
     EXPECT_EQ(voice.current, nullptr);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "tamberlo/core/ring.hpp"
 
@@ -29,6 +30,8 @@ TransportState reading_for(std::uint64_t position, std::uint64_t block) {
 
 class Writer {
   public:
+    static constexpr std::uint64_t kMaxBlock = 700;
+
     explicit Writer(Ring& ring) : ring_(ring), thread_([this] { run(); }) {}
     ~Writer() {
         stop_.store(true);
@@ -39,13 +42,16 @@ class Writer {
     void run() {
         RingWriter writer;
         std::minstd_rand random(7);
+        std::vector<float> left(kMaxBlock), right(kMaxBlock);
         for (std::uint64_t block = 0; !stop_.load(std::memory_order_relaxed); ++block) {
-            const std::uint64_t frames = 1 + random() % 700;
-            writer.record_transport(ring_, reading_for(writer.position, block));
-            writer.begin_block(ring_, frames);
+            // As the shell writes: one call per block, of a random size.
+            const std::uint64_t frames = 1 + random() % kMaxBlock;
             for (std::uint64_t i = 0; i < frames; ++i) {
-                writer.write_frame(ring_, left_of(writer.position), right_of(writer.position));
+                left[i] = left_of(writer.position + i);
+                right[i] = right_of(writer.position + i);
             }
+            writer.record_transport(ring_, reading_for(writer.position, block));
+            writer.write_frames(ring_, left.data(), right.data(), frames);
             writer.publish(ring_);
         }
     }

@@ -1,12 +1,15 @@
-// Feeds a capture ring the way the plug-in shell does, block by block with varying block sizes, with a
-// synthetic bass line whose notes start on the beat. Keeps every frame it wrote for comparison.
+// Feeds a capture ring the way the plug-in shell does, block by block with random block sizes (one
+// write_frames call per block), with a synthetic bass line whose notes start on the beat. Keeps every
+// frame it wrote for comparison.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "tamberlo/core/ring.hpp"
@@ -84,32 +87,35 @@ class RingFeed {
 
     template <typename Source>
     void run(double seconds, Source source) {
-        static constexpr std::uint64_t kBlocks[] = {512, 37, 1024, 256, 999, 64, 480, 1};
         const auto total = static_cast<std::uint64_t>(std::llround(seconds * sample_rate_));
         std::uint64_t done = 0;
         while (done < total) {
-            const std::uint64_t block = std::min(kBlocks[block_index_++ % std::size(kBlocks)], total - done);
-            writer_.record_transport(*ring_, source(done).state);
-            writer_.begin_block(*ring_, block);
+            const std::uint64_t block = std::min<std::uint64_t>(1 + random_() % kMaxBlock, total - done);
+            left_.resize(block);
+            right_.resize(block);
             for (std::uint64_t i = 0; i < block; ++i) {
                 const float s = source(done + i).sample;
                 // Left and right differ, so the mono mix and the channel order are both checked.
-                const float left = s;
-                const float right = s * 0.5f;
-                writer_.write_frame(*ring_, left, right);
-                frames_.push_back(left);
-                frames_.push_back(right);
+                left_[i] = s;
+                right_[i] = s * 0.5f;
+                frames_.push_back(left_[i]);
+                frames_.push_back(right_[i]);
             }
+            writer_.record_transport(*ring_, source(done).state);
+            writer_.write_frames(*ring_, left_.data(), right_.data(), block);
             writer_.publish(*ring_);
             done += block;
         }
     }
 
+    static constexpr std::uint64_t kMaxBlock = 1024;
+
     std::shared_ptr<Ring> ring_;
     RingWriter writer_;
     float sample_rate_;
     std::vector<float> frames_;
-    std::size_t block_index_ = 0;
+    std::vector<float> left_, right_;
+    std::minstd_rand random_{5};  // seeded: every run feeds the same blocks
 };
 
 }  // namespace tamberlo::testing

@@ -36,14 +36,24 @@ std::shared_ptr<Ring> make_ring(float sample_rate, float seconds) {
     return ring.ok() ? ring.value() : nullptr;
 }
 
-// Writes `frames` frames as one block; frame f holds (f, -f).
-void write_block(Ring& ring, RingWriter& writer, std::uint64_t frames) {
-    writer.begin_block(ring, frames);
-    for (std::uint64_t i = 0; i < frames; ++i) {
-        const auto f = static_cast<float>(writer.position);
-        writer.write_frame(ring, f, -f);
+// Writes `frames` frames without publishing them; frame f holds (f, -f).
+void write_unpublished(Ring& ring, RingWriter& writer, std::uint64_t frames) {
+    std::vector<float> left, right;
+    for (std::uint64_t f = writer.position; f < writer.position + frames; ++f) {
+        left.push_back(static_cast<float>(f));
+        right.push_back(-static_cast<float>(f));
     }
+    writer.write_frames(ring, left.data(), right.data(), frames);
+}
+
+// Writes `frames` frames as one block.
+void write_block(Ring& ring, RingWriter& writer, std::uint64_t frames) {
+    write_unpublished(ring, writer, frames);
     writer.publish(ring);
+}
+
+void write_one(Ring& ring, RingWriter& writer, float left, float right) {
+    writer.write_frames(ring, &left, &right, 1);
 }
 
 std::vector<float> frames_from(std::uint64_t start, std::uint64_t end) {
@@ -158,8 +168,8 @@ TEST(RingCopy, TheBlockBeingWrittenGuardsTheCellsItWillOverwrite) {
     write_block(*ring, writer, 9);  // frames 1..8 intact
     ASSERT_TRUE(ring->copy_range(1, 9).ok());
 
-    // The next block announces 4 frames: it may already be overwriting frames 1..4, but not 5..8.
-    writer.begin_block(*ring, 4);
+    // The next block writes 4 frames over frames 1..4, unpublished yet; 5..8 stay intact.
+    write_unpublished(*ring, writer, 4);
     auto copy = ring->copy_range(1, 9);
     ASSERT_FALSE(copy.ok());
     EXPECT_EQ(copy.message(), overwritten);
@@ -168,8 +178,8 @@ TEST(RingCopy, TheBlockBeingWrittenGuardsTheCellsItWillOverwrite) {
     ASSERT_TRUE(tail.ok());
     EXPECT_EQ(*tail, frames_from(5, 9));
 
-    // Frames beyond what the block announced announce themselves.
-    for (int i = 0; i < 5; ++i) writer.write_frame(*ring, 0.0f, 0.0f);
+    // A second write in the same block announces itself too.
+    write_unpublished(*ring, writer, 1);
     EXPECT_EQ(ring->copy_range(5, 9).message(), overwritten);
     EXPECT_TRUE(ring->copy_range(6, 9).ok());
     writer.publish(*ring);
@@ -180,12 +190,11 @@ TEST(RingCopy, TheBlockBeingWrittenGuardsTheCellsItWillOverwrite) {
 TEST(RingWriterTest, StoresSamplesUnchangedAndTracksThePeakIgnoringNaN) {
     auto ring = make_ring(4.0f, 1.0f);
     RingWriter writer;
-    writer.begin_block(*ring, 3);
-    writer.write_frame(*ring, nan_f, -0.5f);
+    write_one(*ring, writer, nan_f, -0.5f);
     EXPECT_EQ(writer.block_peak, 0.5f);
-    writer.write_frame(*ring, nan_f, nan_f);
+    write_one(*ring, writer, nan_f, nan_f);
     EXPECT_EQ(writer.block_peak, 0.5f);
-    writer.write_frame(*ring, -std::numeric_limits<float>::infinity(), 0.25f);
+    write_one(*ring, writer, -std::numeric_limits<float>::infinity(), 0.25f);
     EXPECT_EQ(writer.block_peak, std::numeric_limits<float>::infinity());
     EXPECT_EQ(writer.position, 3u);
     EXPECT_EQ(writer.since_entry, 3u);
@@ -202,57 +211,81 @@ TEST(RingWriterTest, StoresSamplesUnchangedAndTracksThePeakIgnoringNaN) {
     EXPECT_EQ(ring->take_peak(), 0.0f);
 }
 
-TEST(RingWriterTest, WritingABlockAtOnceEqualsWritingItFrameByFrame) {
-    const float nan = nan_f;
-    const std::vector<float> left = {0.5f, nan, -0.75f, 0.0f, -0.0f, 0.25f, nan, 1.5f, -2.0f, 0.125f, 3.0f};
-    const std::vector<float> right = {-0.5f, 0.1f, nan, nan, 4.0f, 0.0f, nan, -1.0f, 0.5f, 0.0f, nan};
+TEST(RingWriterTest, BlocksStoreTheirSamplesBitForBitAndTheirPeakWhereverTheyWrap) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float denormal = std::numeric_limits<float>::denorm_min();
+    // NaN and the largest magnitude in every lane of a group of four, signed zeros, a denormal.
+    const std::vector<float> left = {0.5f,   nan_f, -0.75f, 0.0f,  -0.0f, 0.25f, nan_f,   1.5f, -2.0f,
+                                     0.125f, 3.0f,  -3.5f,  nan_f, 0.1f,  0.2f,  -0.3f,   7.0f, nan_f,
+                                     0.0f,   -0.0f, 0.05f,  0.5f,  -0.5f, 2.5f,  denormal};
+    const std::vector<float> right = {-0.5f, 0.1f,  nan_f, nan_f, 4.0f,  0.0f,   nan_f,    -1.0f, 0.5f,
+                                      0.0f,  nan_f, 0.25f, -6.0f, nan_f, -0.0f,  0.0f,     0.5f,  nan_f,
+                                      nan_f, 1.0f,  -inf,  0.75f, 0.5f,  -0.25f, -denormal};
     struct Case {
-        std::uint64_t before, frames, announced;  // frames written first; this block; what begin_block said
+        float rate;                         // the ring's capacity, at one second
+        std::uint64_t before;               // frames written (and published) first
+        std::uint64_t frames;               // this block: the first `frames` of the samples above
+        std::vector<std::uint64_t> pieces;  // the block in write_frames calls of these sizes
+        float peak;
     };
-    // Capacity 4: blocks that wrap, that fill it exactly, that are longer than it, that were not announced.
-    for (const Case& c :
-         {Case{0, 3, 3}, Case{2, 4, 4}, Case{3, 11, 11}, Case{1, 5, 0}, Case{0, 0, 0}, Case{6, 7, 2}}) {
-        auto by_frame = make_ring(4.0f, 1.0f);
-        auto by_block = make_ring(4.0f, 1.0f);
-        RingWriter one, all;
-        write_block(*by_frame, one, c.before);
-        write_block(*by_block, all, c.before);
-        one.begin_block(*by_frame, c.announced);
-        all.begin_block(*by_block, c.announced);
-        for (std::uint64_t i = 0; i < c.frames; ++i) one.write_frame(*by_frame, left[i], right[i]);
-        all.write_frames(*by_block, left.data(), right.data(), c.frames);
-
-        const std::string context = std::to_string(c.before) + "+" + std::to_string(c.frames);
-        EXPECT_EQ(all.position, one.position) << context;
-        EXPECT_EQ(all.since_entry, one.since_entry) << context;
-        EXPECT_EQ(all.block_peak, one.block_peak) << context;
-        EXPECT_EQ(all.slot, one.slot) << context;
-        // Both guard the same cells while the block is open.
-        EXPECT_EQ(by_block->copy_range(0, 0).ok(), by_frame->copy_range(0, 0).ok());
-        one.publish(*by_frame);
-        all.publish(*by_block);
-        const std::uint64_t end = by_frame->written(), start = end - std::min<std::uint64_t>(end, 4);
-        auto a = by_frame->copy_range(start, end);
-        auto b = by_block->copy_range(start, end);
-        ASSERT_TRUE(a.ok() && b.ok()) << context;
-        ASSERT_EQ(a->size(), b->size());
-        for (std::size_t i = 0; i < a->size(); ++i) {
-            EXPECT_EQ(std::bit_cast<std::uint32_t>((*a)[i]), std::bit_cast<std::uint32_t>((*b)[i]))
-                << context;
+    const Case cases[] = {
+        {64.0f, 0, 3, {3}, 0.75f},   // shorter than a group of four
+        {64.0f, 0, 11, {11}, 4.0f},  // groups and a tail
+        {64.0f, 0, 11, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 4.0f},
+        {64.0f, 5, 17, {4, 13}, 7.0f},
+        {64.0f, 0, 20, {20}, 7.0f},
+        {64.0f, 0, 25, {25}, inf},
+        {64.0f, 0, 0, {0}, 0.0f},
+        {4.0f, 2, 4, {4}, 0.75f},       // capacity 4: wraps inside the block
+        {4.0f, 3, 11, {11}, 4.0f},      // longer than the ring: only the last 4 stay
+        {37.0f, 30, 25, {9, 16}, inf},  // wraps inside a group of four
+        {16.0f, 16, 16, {16}, 6.0f},    // starts exactly at the wrap
+    };
+    for (const Case& c : cases) {
+        auto ring = make_ring(c.rate, 1.0f);
+        RingWriter writer;
+        write_block(*ring, writer, c.before);
+        std::uint64_t done = 0;
+        for (const std::uint64_t piece : c.pieces) {
+            writer.write_frames(*ring, left.data() + done, right.data() + done, piece);
+            done += piece;
         }
-        EXPECT_EQ(by_block->take_peak(), by_frame->take_peak()) << context;
+        const std::string context = std::to_string(c.before) + "+" + std::to_string(c.frames) + " in " +
+                                    std::to_string(c.pieces.size()) + " on " +
+                                    std::to_string(ring->capacity());
+        ASSERT_EQ(done, c.frames) << context;
+        EXPECT_EQ(writer.position, c.before + c.frames) << context;
+        EXPECT_EQ(writer.since_entry, c.before + c.frames) << context;
+        EXPECT_EQ(writer.slot, (c.before + c.frames) % ring->capacity()) << context;
+        EXPECT_EQ(writer.block_peak, c.peak) << context;
+        writer.publish(*ring);
+
+        const std::uint64_t kept = std::min(c.frames, ring->capacity());
+        const std::uint64_t end = ring->written();
+        auto copy = ring->copy_range(end - kept, end);
+        ASSERT_TRUE(copy.ok()) << context;
+        for (std::uint64_t k = 0; k < kept; ++k) {
+            const std::uint64_t i = c.frames - kept + k;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>((*copy)[2 * k]), std::bit_cast<std::uint32_t>(left[i]))
+                << context << ", frame " << i;
+            EXPECT_EQ(std::bit_cast<std::uint32_t>((*copy)[2 * k + 1]),
+                      std::bit_cast<std::uint32_t>(right[i]))
+                << context << ", frame " << i;
+        }
+        EXPECT_EQ(ring->take_peak(), std::max(c.peak, c.before > 0 ? static_cast<float>(c.before - 1) : 0.0f))
+            << context;
     }
 }
 
 TEST(RingWriterTest, PublishRaisesThePeakButNeverLowersIt) {
     auto ring = make_ring(4.0f, 1.0f);
     RingWriter writer;
-    writer.write_frame(*ring, 0.75f, 0.0f);
+    write_one(*ring, writer, 0.75f, 0.0f);
     writer.publish(*ring);
-    writer.write_frame(*ring, 0.25f, 0.0f);
+    write_one(*ring, writer, 0.25f, 0.0f);
     writer.publish(*ring);
     EXPECT_EQ(ring->take_peak(), 0.75f);
-    writer.write_frame(*ring, 0.25f, 0.0f);
+    write_one(*ring, writer, 0.25f, 0.0f);
     writer.publish(*ring);
     EXPECT_EQ(ring->take_peak(), 0.25f);
     writer.publish(*ring);  // a bypassed block: nothing written, nothing raised

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <memory>
+
 #include "lowmoss/ui/testing/headless.hpp"
 #include "support/take_fixture.hpp"
 #include "tamberlo/ui/editor.hpp"
@@ -24,7 +26,7 @@ void run_frames(benchmark::State& run, bool with_take) {
     settings.division = Division::SixteenthTriplet;
     ui::EditorState state;
     ui::EngineHandles handles;
-    handles.preview_queues = PreviewQueues::create();
+    handles.preview_queues = std::make_shared<PreviewQueues>();
     auto ring = Ring::create(48000.0f, 72.0f);
     if (ring.ok()) handles.capture_ring = *ring;
     if (with_take) {

@@ -64,7 +64,7 @@ void editor_at_rest(benchmark::State& run, bool with_take) {
     }
     lowmoss::clap::host::FakeHost fake;
     lowmoss::clap::Host host{fake.clap()};
-    std::unique_ptr<TamberloPlugin> shell = TamberloPlugin::create();
+    std::unique_ptr<TamberloPlugin> shell = std::make_unique<TamberloPlugin>();
     if (!shell->activate(lowmoss::clap::PortConfiguration{}, lowmoss::clap::BufferConfig{48000.0, 32, 512})) {
         run.SkipWithError("activation failed");
         return;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include "gui/editor_hookup.hpp"
 #include "lowmoss/clap/host/fake_host.hpp"
@@ -57,7 +58,7 @@ class HookupTest : public ::testing::Test {
 
     lowmoss::clap::host::FakeHost fake;
     lowmoss::clap::Host host{fake.clap()};
-    std::unique_ptr<TamberloPlugin> shell = TamberloPlugin::create();
+    std::unique_ptr<TamberloPlugin> shell = std::make_unique<TamberloPlugin>();
     EditorLinks links;
     ui::EditorState state;
     kit::testing::HeadlessContext context;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lowmoss/ui/testing/headless.hpp"
 #include "support/find_text.hpp"
@@ -41,7 +43,7 @@ struct CountingStore {
 class EditorHarness {
   public:
     EditorHarness() {
-        handles.preview_queues = PreviewQueues::create();
+        handles.preview_queues = std::make_shared<PreviewQueues>();
         handles.request_process = [this] { ++process_requests; };
     }
 
@@ -103,10 +105,10 @@ std::shared_ptr<Ring> ring_with_audio(float seconds) {
     EXPECT_TRUE(ring.ok());
     RingWriter writer;
     const auto frames = static_cast<std::uint64_t>(seconds * 44100.0f);
+    const std::vector<float> block(512, 0.1f);
     for (std::uint64_t done = 0; done < frames; done += 512) {
         writer.record_transport(**ring, TransportState{120.0, 0.0, 4, 4, false});
-        writer.begin_block(**ring, 512);
-        for (int i = 0; i < 512; ++i) writer.write_frame(**ring, 0.1f, 0.1f);
+        writer.write_frames(**ring, block.data(), block.data(), block.size());
         writer.publish(**ring);
     }
     return *ring;
@@ -398,7 +400,7 @@ TEST(EditorInteraction, ClearingTheFolderBoxStoresTheDefaultAndRefillsOnceLeft) 
 class WaveformHarness : public ::testing::Test {
   protected:
     void SetUp() override {
-        handles.preview_queues = PreviewQueues::create();
+        handles.preview_queues = std::make_shared<PreviewQueues>();
         handles.request_process = [this] { ++previews; };
         settings.division = Division::Quarter;
         state.add_take(make_take(1, 120.0), settings);

@@ -49,7 +49,7 @@ std::vector<Control> steady_controls() {
 
 struct Editor {
     Editor(ImVec2 size, float scale) : context(size, scale) {
-        handles.preview_queues = PreviewQueues::create();
+        handles.preview_queues = std::make_shared<PreviewQueues>();
         reset();
     }
     void reset() {

@@ -65,7 +65,7 @@ class EditorAtRest : public ::testing::Test {
 
     lowmoss::clap::host::FakeHost fake;
     lowmoss::clap::Host host{fake.clap()};
-    std::unique_ptr<TamberloPlugin> shell = TamberloPlugin::create();
+    std::unique_ptr<TamberloPlugin> shell = std::make_unique<TamberloPlugin>();
     EditorLinks links{shell->params(), shell->shared(), &host};
     ui::EditorState state;
     Settings settings;
@@ -93,8 +93,9 @@ TEST_F(EditorAtRest, AMeterReadingIsShownInTheFrameThatTakesIt) {
     const std::shared_ptr<Ring> ring = shell->shared()->ring();
     ASSERT_TRUE(ring);
     RingWriter writer;
-    writer.begin_block(*ring, 1);
-    writer.write_frame(*ring, 0.5f, -0.25f);
+    const float left = 0.5f;
+    const float right = -0.25f;
+    writer.write_frames(*ring, &left, &right, 1);
     writer.publish(*ring);
     EXPECT_EQ(swaps_during(1), 1u);
     // The meter falls in every frame: each shows a new reading.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -446,7 +447,7 @@ TEST_F(JobsFixture, RealExportAndSaveThroughWorkers) {
 }
 
 TEST(BeginFrame, MeterAndTransportOnlyWithARing) {
-    auto queues = PreviewQueues::create();
+    auto queues = std::make_shared<PreviewQueues>();
     EditorState state;
     state.input_level = 0.5f;
     state.hint = std::string(kCaptureHint);
@@ -462,9 +463,9 @@ TEST(BeginFrame, MeterAndTransportOnlyWithARing) {
     RingWriter writer;
     TransportState playing{128.0, 0.0, 3, 4, true};
     writer.record_transport(**ring, playing);
-    writer.begin_block(**ring, 2);
-    writer.write_frame(**ring, 0.25f, -0.75f);
-    writer.write_frame(**ring, std::numeric_limits<float>::quiet_NaN(), 0.0f);
+    const float left[] = {0.25f, std::numeric_limits<float>::quiet_NaN()};
+    const float right[] = {-0.75f, 0.0f};
+    writer.write_frames(**ring, left, right, 2);
     writer.publish(**ring);
 
     const EngineHandles handles{queues, *ring, {}};

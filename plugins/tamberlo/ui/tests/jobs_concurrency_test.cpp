@@ -48,7 +48,7 @@ class JobsConcurrency : public ::testing::Test {
 
     fs::path out_;
     EditorState state_;
-    EngineHandles handles_{PreviewQueues::create(), nullptr, {}};
+    EngineHandles handles_{std::make_shared<PreviewQueues>(), nullptr, {}};
 };
 
 TEST_F(JobsConcurrency, FramesPollWhileExportAndSaveRun) {

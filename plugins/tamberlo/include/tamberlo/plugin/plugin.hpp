@@ -31,7 +31,6 @@ class TamberloPlugin {
 
     // [main-thread] No ring before the first activation.
     TamberloPlugin();
-    static std::unique_ptr<TamberloPlugin> create();
     TamberloPlugin(const TamberloPlugin&) = delete;
     TamberloPlugin& operator=(const TamberloPlugin&) = delete;
 
@@ -55,8 +54,9 @@ class TamberloPlugin {
     // sample rate is used.
     bool activate(const lowmoss::clap::PortConfiguration& ports, const lowmoss::clap::BufferConfig& buffers);
 
-    // [audio-thread & active] Also on the main thread right after a re-activation. Drops the
-    // playing preview (freeing it here).
+    // [audio-thread & active] Also on the main thread right after a re-activation. Stops the playing
+    // preview and hands its buffer back through the return queue, as a finished preview goes: nothing
+    // is freed here.
     void reset() noexcept;
 
     // [audio-thread] One block in place; never allocates, frees, locks or waits.
@@ -68,7 +68,7 @@ class TamberloPlugin {
     const PreviewVoice& voice() const noexcept { return voice_; }
 
   private:
-    // Adds the playing preview to a block of 1 or 2 channels, frame by frame, until it ends.
+    // Adds the playing preview to a block of 1 or 2 channels, as far as it reaches.
     template <uint32_t Channels>
     void mix_preview(PreviewQueues& queues, lowmoss::clap::AudioBlock& block) noexcept;
 

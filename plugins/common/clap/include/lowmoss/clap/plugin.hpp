@@ -22,6 +22,7 @@
 #include "lowmoss/clap/block.hpp"
 #include "lowmoss/clap/host.hpp"
 #include "lowmoss/clap/params.hpp"
+#include "lowmoss/clap/plugin_lock.hpp"
 #include "lowmoss/clap/ports.hpp"
 #include "lowmoss/result.hpp"
 
@@ -114,7 +115,7 @@ class Plugin {
     virtual Editor* editor() noexcept { return nullptr; }
 
     // The lock under which activation commits, reset and process run; the audio thread only try-locks it.
-    std::mutex& plugin_lock() noexcept { return plugin_lock_; }
+    PluginLock& plugin_lock() noexcept { return plugin_lock_; }
 
   private:
     friend struct Trampolines;
@@ -147,7 +148,7 @@ class Plugin {
     std::atomic<bool> active_{false};
     std::atomic<bool> processing_{false};
     clap_plugin_render_mode render_mode_ = CLAP_RENDER_REALTIME;
-    std::mutex plugin_lock_;
+    PluginLock plugin_lock_;
 };
 
 }  // namespace lowmoss::clap

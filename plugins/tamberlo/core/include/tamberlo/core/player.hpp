@@ -2,9 +2,9 @@
 // queues, so the audio thread never allocates or frees one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
-#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -28,14 +28,13 @@ class PreviewBuffer {
 struct PreviewVoice;
 
 // The queues carry raw owning pointers (lock-free queues take trivially copyable elements only).
-// Whoever pops a pointer owns it; a null command means stop. Buffers are freed only on the editor's
-// side: in play, stop, drain_returned and the destructor.
+// Whoever pops a pointer owns it; a null command means stop. Buffers are freed only off the audio
+// thread: on the editor's side in play, stop, drain_returned and the destructor, and by
+// PreviewVoice::release at activation and destruction.
 class PreviewQueues {
   public:
     static constexpr std::size_t command_capacity = 4;
     static constexpr std::size_t returned_capacity = 16;
-
-    static std::shared_ptr<PreviewQueues> create();
 
     PreviewQueues() = default;
     ~PreviewQueues();
@@ -79,17 +78,36 @@ struct PreviewVoice {
     // [audio-thread] Applies every pending command in order; only the last one is heard, the
     // buffers it displaces go back at once.
     void apply_commands(PreviewQueues& queues) noexcept;
-    // [audio-thread] The next frame of the current buffer, or nothing (and the buffer is finished
-    // when its end is reached: an odd last sample is never played).
-    std::optional<std::pair<float, float>> next_frame(PreviewQueues& queues) noexcept;
+    // [audio-thread] The next `frames` frames of the preview: calls `use` once with the frames the
+    // current buffer still holds, at most `frames` of them, interleaved (left, right), then moves past
+    // them. A buffer that ends within `frames` frames is finished after `use` has run: the frame that
+    // finds the end adds nothing and an odd last sample is never played. No buffer: `use` never runs.
+    template <typename Use>
+    void next_frames(PreviewQueues& queues, std::size_t frames, Use&& use) noexcept;
     // [audio-thread] Hands the current buffer back; nothing plays until the next command.
     void finish(PreviewQueues& queues) noexcept;
-    // [main-thread, audio-thread] From activation and reset: frees the current buffer here and
-    // rewinds; never inside a block.
+    // [audio-thread] From reset: hands the current buffer back, as a finished one goes, and rewinds.
+    void stop(PreviewQueues& queues) noexcept;
+    // [main-thread] From activation and destruction: frees the current buffer here and rewinds; never
+    // on the audio thread.
     void release() noexcept;
 
   private:
     void give_back(PreviewQueues& queues, PreviewBuffer* buffer) noexcept;
 };
+
+// Inline: the shell mixes what `use` gets in a loop of its own, one call per block.
+template <typename Use>
+void PreviewVoice::next_frames(PreviewQueues& queues, std::size_t frames, Use&& use) noexcept {
+    if (current == nullptr || frames == 0) return;
+    const std::span<const float> samples = current->samples();
+    // Whole frames left: those with both samples inside the buffer.
+    const std::size_t held = position < samples.size() ? (samples.size() - position) / 2 : 0;
+    const std::size_t run = std::min(frames, held);
+    if (run > 0) use(samples.subspan(position, 2 * run));
+    position += 2 * run;
+    // Only now: once handed back, the buffer belongs to the editor, which may free it at once.
+    if (run < frames) finish(queues);
+}
 
 }  // namespace tamberlo

@@ -4,8 +4,6 @@
 
 #include <array>
 #include <atomic>
-#include <bit>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -84,11 +82,6 @@ class Ring {
 
     friend struct RingWriter;
 
-    static std::uint64_t pack(float left, float right) noexcept {
-        return std::uint64_t{std::bit_cast<std::uint32_t>(left)} |
-               (std::uint64_t{std::bit_cast<std::uint32_t>(right)} << 32);
-    }
-
     // One word per frame: the bits of the left sample in the low half, of the right in the high half
     // (one store per frame, and a frame is never torn).
     Cells samples_;
@@ -99,59 +92,38 @@ class Ring {
     // Writer-owned counters, apart from the read-only fields above.
     alignas(64) std::atomic<std::uint64_t> written_{0};
     std::atomic<std::uint64_t> history_count_{0};
-    // How far the block being written may write (a frame count >= written_), announced before the
-    // block's cells: the copy guard that lets a reader notice cells overwritten while it copied.
+    // How far the writer may be writing (a frame count >= written_), announced before the cells it
+    // covers: the copy guard that lets a reader notice cells overwritten while it copied.
     std::atomic<std::uint64_t> writing_until_{0};
     std::atomic<std::uint32_t> peak_{0};
 };
 
 // The audio thread's side of the ring. Per block, in this order: record_transport (not bypassed),
-// begin_block (not bypassed), write_frame per frame (not bypassed), publish (always). `position`
-// changes only through these and reset.
+// write_frames with the block's frames (not bypassed), publish (always). `position` changes only
+// through write_frames and reset.
 struct RingWriter {
     std::uint64_t position = 0;          // frames written into the current ring
     std::uint64_t since_entry = 0;       // frames since the last history entry
     std::uint64_t last_entry_frame = 0;  // position when the last entry was appended
     std::optional<TransportState> last;  // state of the last appended entry
     float block_peak = 0.0f;             // largest absolute sample of the current block
-    std::uint64_t block_end = 0;         // the frame count announced by begin_block
-    std::uint64_t slot = 0;              // position mod capacity, set by begin_block, so that the
-                                         // per-frame path needs no division
+    std::uint64_t slot = 0;              // position mod capacity, kept so that no block divides
 
     // [audio-thread] Appends a history entry when the reading changed or half a second has passed;
     // an absent or unusable reading (tempo not above 1, non-finite tempo or beat) appends nothing.
     void record_transport(Ring& ring, const std::optional<TransportState>& state) noexcept;
 
-    // [audio-thread] Announces that this block writes `frames` frames, before any of its cells.
-    void begin_block(Ring& ring, std::uint64_t frames) noexcept;
-
-    // [audio-thread] Stores one frame unchanged (NaN included) and folds it into the block peak,
-    // ignoring NaN. A frame beyond the announced block announces itself, so the guard always holds.
-    inline void write_frame(Ring& ring, float left, float right) noexcept;
-
-    // [audio-thread] The same as write_frame for each (left[i], right[i]), i < frames, in one pass
-    // that keeps the counters in registers: the fast way to record a whole block.
+    // [audio-thread] Records the frames (left[i], right[i]), i < frames, unchanged (NaN included) and
+    // raises the block peak by their magnitudes, NaN ignored. First announces how far it will write
+    // (the copy guard), then stores one cell per frame in a single pass that also finds the peak.
+    // The shell calls it once per block with the whole block; several calls per block work the same.
     void write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames) noexcept;
 
     // [audio-thread] Publishes the write position and raises the ring's peak; also while bypassed.
     void publish(Ring& ring) noexcept;
 
-    // Back to a fresh ring: position, since_entry, block_peak 0, no last reading.
+    // Back to a fresh ring: position, since_entry, block_peak and slot 0, no last reading.
     void reset() noexcept;
 };
-
-// Inline: it runs once per frame.
-inline void RingWriter::write_frame(Ring& ring, float left, float right) noexcept {
-    if (position >= block_end) [[unlikely]]
-        begin_block(ring, 1);
-    ring.samples_[slot].store(Ring::pack(left, right), std::memory_order_relaxed);
-    if (++slot == ring.capacity_) slot = 0;
-    ++position;
-    ++since_entry;
-    // The block peak is never NaN, so a NaN sample loses every comparison and is ignored.
-    const float l = std::fabs(left), r = std::fabs(right);
-    if (l > block_peak) block_peak = l;
-    if (r > block_peak) block_peak = r;
-}
 
 }  // namespace tamberlo
