@@ -3,6 +3,7 @@
 #include "tamberlo/ui/file_browser.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,16 +36,7 @@ class FileBrowserTest : public ::testing::Test {
         fs::remove_all(root_);
         fs::create_directories(root_ / "bin");
         record_ = root_ / "record.txt";
-        const fs::path fake = root_ / "bin" / "xdg-open";
-        std::ofstream script(fake);
-        // One line per argument, then the child's open descriptors.
-        script << "#!/bin/sh\n"
-               << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record_.string() << ".tmp'\n"
-               << "printf 'count=%s\\n' \"$#\" >> '" << record_.string() << ".tmp'\n"
-               << "ls /proc/$$/fd >> '" << record_.string() << ".tmp'\n"
-               << "mv '" << record_.string() << ".tmp' '" << record_.string() << "'\n";
-        script.close();
-        fs::permissions(fake, fs::perms::owner_all);
+        write_fake("");
         if (const char* path = std::getenv("PATH")) saved_path_ = path;
         setenv("PATH", ((root_ / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
     }
@@ -53,6 +45,22 @@ class FileBrowserTest : public ::testing::Test {
         if (saved_path_) setenv("PATH", saved_path_->c_str(), 1);
         wait_for_workers(5s);
         fs::remove_all(root_);
+    }
+
+    // One line per argument, its pid, then the child's open descriptors; `then` runs after the record
+    // is written, in the same process.
+    void write_fake(const std::string& then) {
+        const fs::path fake = root_ / "bin" / "xdg-open";
+        std::ofstream script(fake);
+        script << "#!/bin/sh\n"
+               << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record_.string() << ".tmp'\n"
+               << "printf 'count=%s\\n' \"$#\" >> '" << record_.string() << ".tmp'\n"
+               << "printf 'pid=%s\\n' \"$$\" >> '" << record_.string() << ".tmp'\n"
+               << "ls /proc/$$/fd >> '" << record_.string() << ".tmp'\n"
+               << "mv '" << record_.string() << ".tmp' '" << record_.string() << "'\n"
+               << then;
+        script.close();
+        fs::permissions(fake, fs::perms::owner_all);
     }
 
     std::optional<std::vector<std::string>> recorded(std::chrono::milliseconds patience = 5s) {
@@ -97,11 +105,31 @@ TEST_F(FileBrowserTest, HostileFolderNameArrivesAsOneAbsoluteArgument) {
     for (std::size_t i = 2; i < lines->size(); ++i)
         EXPECT_NE((*lines)[i], "77") << "fd 77 leaked into the child";
 
-    // The child is reaped: once the reaper has finished, no child of ours is left, zombie or not.
-    EXPECT_TRUE(wait_for_workers(5s));
+    // The record exists before the fake has exited. Left alone, the reaper collects the child and
+    // finishes by itself; only then is no child of ours left, zombie or not. (Calling
+    // wait_for_workers here would tell the reaper to give up on a child that may still be running.)
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (live_workers() != 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(live_workers(), 0u) << "the reaper did not finish by itself";
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+}
+
+TEST_F(FileBrowserTest, TheUnloadWaitDoesNotWaitForABrowserThatStaysOpen) {
+    write_fake("exec sleep 60\n");
+    ASSERT_TRUE(show_in_file_browser(root_));
+    const auto lines = recorded();
+    ASSERT_TRUE(lines);
+    pid_t child = 0;
+    for (const std::string& line : *lines)
+        if (line.rfind("pid=", 0) == 0) child = static_cast<pid_t>(std::stol(line.substr(4)));
+    ASSERT_GT(child, 0);
+
+    EXPECT_TRUE(wait_for_workers(5s)) << "the reaper kept the unload waiting";
+    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "the browser should still be running";
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
 }
 
 TEST_F(FileBrowserTest, AFileOrAMissingFolderStartsNothing) {
