@@ -136,11 +136,10 @@ lowmoss::Result<std::vector<float>> Ring::copy_range(std::uint64_t start, std::u
     const std::uint64_t frames = end - start;
     std::vector<float> copy;
     try {
-        copy.reserve(static_cast<std::size_t>(frames * 2));
+        platform::reserve_resident(copy, static_cast<std::size_t>(frames * 2));
     } catch (const std::bad_alloc&) {
         return lowmoss::make_error("Not enough memory for the capture.");
     }
-    platform::make_resident(copy.data(), copy.capacity() * sizeof(float));
 
     // Two contiguous runs of cells: up to the end of the storage, then from its start. One load per
     // frame, so a frame is never torn; each sample written once into the reserved storage.

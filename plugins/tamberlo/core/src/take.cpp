@@ -36,8 +36,7 @@ Take Take::create(std::vector<float> samples, float sample_rate, std::uint32_t b
 
 Take Take::clone() const {
     Take copy;
-    copy.samples.reserve(samples.size());
-    platform::make_resident(copy.samples.data(), samples.size() * sizeof(float));
+    platform::reserve_resident(copy.samples, samples.size());
     copy.samples.assign(samples.begin(), samples.end());
     copy.tempo_map = tempo_map;
     copy.boundaries = boundaries;
