@@ -74,7 +74,10 @@ void TamberloPlugin::mix_preview(PreviewQueues& queues, lowmoss::clap::AudioBloc
 
 void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
                              const lowmoss::clap::Transport& transport) noexcept {
-    if (capture_ring_ == nullptr) return;  // not activated yet: the block passes unchanged
+    if (capture_ring_ == nullptr) {  // not activated yet: the block passes unchanged
+        lowmoss::clap::copy_input(block);
+        return;
+    }
     Ring& ring = *capture_ring_;
     PreviewQueues& queues = *shared_->preview_queues;
 
@@ -82,14 +85,16 @@ void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
     if (!bypassed) writer_.record_transport(ring, transport_reading(transport));
     voice_.apply_commands(queues);
 
-    if (!bypassed && block.frames > 0 && block.channel_count > 0) {
-        // A mono block is recorded as both channels.
-        const float* left = block.channels[0];
-        const float* right = block.channel_count >= 2 ? block.channels[1] : block.channels[0];
-        // The whole block's input goes into the ring before any preview is added to it.
-        writer_.write_frames(ring, left, right, block.frames);
+    if (bypassed || block.frames == 0 || block.channel_count == 0) {
+        lowmoss::clap::copy_input(block);
+    } else {
+        // A mono block is recorded as both channels. The whole block's input goes into the ring, and on
+        // to the output, before any preview is added to it.
+        const bool stereo = block.channel_count >= 2;
+        writer_.write_frames(ring, block.inputs[0], block.inputs[stereo ? 1 : 0], block.frames,
+                             block.channels[0], block.channels[stereo ? 1 : 0]);
         if (voice_.current != nullptr) {
-            if (block.channel_count >= 2)
+            if (stereo)
                 mix_preview<2>(queues, block);
             else
                 mix_preview<1>(queues, block);

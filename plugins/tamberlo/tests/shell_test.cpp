@@ -98,7 +98,7 @@ struct TestBlock {
         AudioBlock b;
         b.frames = data.empty() ? 0 : uint32_t(data[0].size());
         b.channel_count = uint32_t(data.size());
-        for (uint32_t c = 0; c < data.size(); ++c) b.channels[c] = data[c].data();
+        for (uint32_t c = 0; c < data.size(); ++c) b.inputs[c] = b.channels[c] = data[c].data();
         return b;
     }
     std::vector<std::vector<float>> data;

@@ -28,6 +28,10 @@ const char* const not_recorded_text = "Capture range is not recorded yet.";
 const char* const too_long_text = "Capture is longer than the recording buffer.";
 const char* const overwritten_text = "Capture was overwritten while copying. Try again.";
 
+// How far, in beats, a playing transport may stray from the course of the last entry before a new
+// entry is recorded.
+constexpr double beat_tolerance = 0.01;
+
 std::uint64_t pack_signature(const TransportState& state) noexcept {
     return (std::uint64_t{state.numerator} & 0xFFFFu) | ((std::uint64_t{state.denominator} & 0xFFFFu) << 16) |
            (std::uint64_t{state.playing ? 1u : 0u} << 32);
@@ -43,12 +47,14 @@ std::uint64_t pack(float left, float right) noexcept {
            (std::uint64_t{std::bit_cast<std::uint32_t>(right)} << 32);
 }
 
-// Stores `count` frames into consecutive cells and returns `peak` raised by their magnitudes. The
-// peak never holds NaN, so a NaN sample loses every comparison and is ignored. Each cell is one
-// relaxed 64-bit store, so a reader racing with the writer never sees a torn frame; the packing and
-// the peak take four frames at a time where the processor allows.
-float store_run(std::atomic<std::uint64_t>* cells, const float* left, const float* right, std::uint64_t count,
-                float peak) noexcept {
+// Stores `count` frames into consecutive cells, copies them on to `out_left` and `out_right` when there
+// are any (the block's output, passed on in the same pass), and returns `peak` raised by their
+// magnitudes. The peak never holds NaN, so a NaN sample loses every comparison and is ignored. Each
+// cell is one relaxed 64-bit store, so a reader racing with the writer never sees a torn frame; the
+// packing and the peak take four frames at a time where the processor allows.
+template <bool PassOn>
+float store_run(std::atomic<std::uint64_t>* cells, const float* left, const float* right, float* out_left,
+                float* out_right, std::uint64_t count, float peak) noexcept {
     std::uint64_t i = 0;
 #if defined(TAMBERLO_RING_SSE2)
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
@@ -56,6 +62,10 @@ float store_run(std::atomic<std::uint64_t>* cells, const float* left, const floa
     for (; i + 4 <= count; i += 4) {
         const __m128 l = _mm_loadu_ps(left + i);
         const __m128 r = _mm_loadu_ps(right + i);
+        if constexpr (PassOn) {
+            _mm_storeu_ps(out_left + i, l);
+            _mm_storeu_ps(out_right + i, r);
+        }
         // Interleaved, the two halves are already the cells of frames i, i + 1 and i + 2, i + 3.
         const __m128i low = _mm_castps_si128(_mm_unpacklo_ps(l, r));
         const __m128i high = _mm_castps_si128(_mm_unpackhi_ps(l, r));
@@ -74,10 +84,14 @@ float store_run(std::atomic<std::uint64_t>* cells, const float* left, const floa
     peak = std::max(peak, std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3])));
 #endif
     for (; i < count; ++i) {
-        cells[i].store(pack(left[i], right[i]), relaxed);
-        const float l = std::fabs(left[i]), r = std::fabs(right[i]);
-        if (l > peak) peak = l;
-        if (r > peak) peak = r;
+        const float l = left[i], r = right[i];
+        if constexpr (PassOn) {
+            out_left[i] = l;
+            out_right[i] = r;
+        }
+        cells[i].store(pack(l, r), relaxed);
+        if (std::fabs(l) > peak) peak = std::fabs(l);
+        if (std::fabs(r) > peak) peak = std::fabs(r);
     }
     return peak;
 }
@@ -94,7 +108,10 @@ void Ring::FreeCells::operator()(std::atomic<std::uint64_t>* cells) const noexce
 }
 
 Ring::Ring(Cells cells, std::uint64_t capacity, float sample_rate) noexcept
-    : samples_(std::move(cells)), capacity_(capacity), sample_rate_(sample_rate) {
+    : samples_(std::move(cells)),
+      capacity_(capacity),
+      sample_rate_(sample_rate),
+      minutes_per_frame_(1.0 / (60.0 * static_cast<double>(sample_rate))) {
     for (auto& word : history_) word.store(0, relaxed);
 }
 
@@ -202,23 +219,31 @@ float Ring::take_peak() noexcept {
         peak_.exchange(std::bit_cast<std::uint32_t>(0.0f), std::memory_order_relaxed));
 }
 
+bool RingWriter::on_course(const Ring& ring, const TransportState& now) const noexcept {
+    if (!now.playing) return true;
+    const double elapsed = static_cast<double>(position) - static_cast<double>(last_entry_frame);
+    // The rule divides twice per block; a product with the ring's minutes per frame decides it the same
+    // way whenever it lands clearly on one side of the tolerance. Both forms round a handful of times,
+    // far less than a 1e-12 part of the magnitudes involved.
+    const double advance = last->tempo * (elapsed * ring.minutes_per_frame_);
+    const double estimate = std::fabs(last->beat + advance - now.beat);
+    const double margin = 1e-12 * (std::fabs(last->beat) + std::fabs(advance) + std::fabs(now.beat) + 1.0);
+    if (estimate < beat_tolerance - margin) return true;
+    if (estimate > beat_tolerance + margin) return false;
+    const double rate = static_cast<double>(ring.sample_rate_);
+    return std::fabs(last->beat + last->tempo * (elapsed / rate) / 60.0 - now.beat) <= beat_tolerance;
+}
+
 void RingWriter::record_transport(Ring& ring, const std::optional<TransportState>& state) noexcept {
     if (!state) return;
     const TransportState& now = *state;
     if (!std::isfinite(now.tempo) || !std::isfinite(now.beat) || !(now.tempo > 1.0)) return;
 
-    const double rate = static_cast<double>(ring.sample_rate_);
     if (last && last->playing == now.playing && std::fabs(last->tempo - now.tempo) <= 1e-6 &&
-        last->numerator == now.numerator && last->denominator == now.denominator) {
-        const bool on_course =
-            !now.playing ||
-            std::fabs(last->beat +
-                      last->tempo *
-                          ((static_cast<double>(position) - static_cast<double>(last_entry_frame)) / rate) /
-                          60.0 -
-                      now.beat) <= 0.01;
-        if (on_course && static_cast<double>(since_entry) < 0.5 * rate) return;
-    }
+        last->numerator == now.numerator && last->denominator == now.denominator &&
+        static_cast<double>(since_entry) < 0.5 * static_cast<double>(ring.sample_rate_) &&
+        on_course(ring, now))
+        return;
 
     const std::uint64_t k = ring.history_count_.load(relaxed);
     const std::size_t slot = static_cast<std::size_t>(k % Ring::history_slots) * 4;
@@ -235,8 +260,9 @@ void RingWriter::record_transport(Ring& ring, const std::optional<TransportState
     since_entry = 0;
 }
 
-void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
-                              std::uint64_t frames) noexcept {
+template <bool PassOn>
+void RingWriter::write_run(Ring& ring, const float* left, const float* right, float* out_left,
+                           float* out_right, std::uint64_t frames) noexcept {
     if (frames == 0) return;
     ring.writing_until_.store(position + frames, relaxed);
     // Makes the announcement visible to any reader that sees one of the cells stored after it.
@@ -247,7 +273,11 @@ void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
     // At most two runs per pass over the storage: up to its end, then from its start.
     for (std::uint64_t done = 0; done < frames;) {
         const std::uint64_t run = std::min(frames - done, ring.capacity_ - at);
-        peak = store_run(cells + at, left + done, right + done, run, peak);
+        if constexpr (PassOn)
+            peak = store_run<true>(cells + at, left + done, right + done, out_left + done, out_right + done,
+                                   run, peak);
+        else
+            peak = store_run<false>(cells + at, left + done, right + done, nullptr, nullptr, run, peak);
         done += run;
         at += run;
         if (at == ring.capacity_) at = 0;
@@ -256,6 +286,16 @@ void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
     slot = at;
     position += frames;
     since_entry += frames;
+}
+
+void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
+                              std::uint64_t frames) noexcept {
+    write_run<false>(ring, left, right, nullptr, nullptr, frames);
+}
+
+void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
+                              float* out_left, float* out_right) noexcept {
+    write_run<true>(ring, left, right, out_left, out_right, frames);
 }
 
 void RingWriter::publish(Ring& ring) noexcept {

@@ -88,6 +88,7 @@ class Ring {
     std::array<std::atomic<std::uint64_t>, history_slots * 4> history_;
     std::uint64_t capacity_;
     float sample_rate_;
+    double minutes_per_frame_;
 
     // Writer-owned counters, apart from the read-only fields above.
     alignas(64) std::atomic<std::uint64_t> written_{0};
@@ -118,6 +119,19 @@ struct RingWriter {
     // (the copy guard), then stores one cell per frame in a single pass that also finds the peak.
     // The shell calls it once per block with the whole block; several calls per block work the same.
     void write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames) noexcept;
+
+    // [audio-thread] The same, and each frame is copied on to (out_left[i], out_right[i]) in the same
+    // pass: the block's output, which may be the input itself (in place) and, for a mono block, one
+    // buffer given twice.
+    void write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
+                      float* out_left, float* out_right) noexcept;
+
+    template <bool PassOn>
+    void write_run(Ring& ring, const float* left, const float* right, float* out_left, float* out_right,
+                   std::uint64_t frames) noexcept;
+
+    // Whether a playing transport still follows the course of the last entry; a stopped one always does.
+    bool on_course(const Ring& ring, const TransportState& now) const noexcept;
 
     // [audio-thread] Publishes the write position and raises the ring's peak; also while bypassed.
     void publish(Ring& ring) noexcept;
