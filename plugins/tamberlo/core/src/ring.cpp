@@ -47,14 +47,20 @@ std::uint64_t pack(float left, float right) noexcept {
            (std::uint64_t{std::bit_cast<std::uint32_t>(right)} << 32);
 }
 
-// Stores `count` frames into consecutive cells, copies them on to `out_left` and `out_right` when there
-// are any (the block's output, passed on in the same pass), and returns `peak` raised by their
-// magnitudes. The peak never holds NaN, so a NaN sample loses every comparison and is ignored. Each
-// cell is one relaxed 64-bit store, so a reader racing with the writer never sees a torn frame; the
-// packing and the peak take four frames at a time where the processor allows.
-template <bool PassOn>
-float store_run(std::atomic<std::uint64_t>* cells, const float* left, const float* right, float* out_left,
-                float* out_right, std::uint64_t count, float peak) noexcept {
+// Stores `count` frames into consecutive cells, passes them on to `out` (with its preview added, as
+// `P` says) in the same pass, and returns `peak` raised by their magnitudes. The peak never holds NaN,
+// so a NaN sample loses every comparison and is ignored. Each cell is one relaxed 64-bit store, so a
+// reader racing with the writer never sees a torn frame; the packing, the output and the peak take
+// four frames at a time where the processor allows, with the same arithmetic as one at a time.
+}  // namespace
+
+template <RingWriter::Pass P>
+float RingWriter::store_run(std::atomic<std::uint64_t>* cells, const float* left, const float* right,
+                            const BlockOutput& out, std::uint64_t count, float peak) noexcept {
+    // Locals, so that no store through the output makes the compiler reload them.
+    float* const out_left = out.left;
+    float* const out_right = out.right;
+    const float* const preview = out.preview;
     std::uint64_t i = 0;
 #if defined(TAMBERLO_RING_SSE2)
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
@@ -62,9 +68,21 @@ float store_run(std::atomic<std::uint64_t>* cells, const float* left, const floa
     for (; i + 4 <= count; i += 4) {
         const __m128 l = _mm_loadu_ps(left + i);
         const __m128 r = _mm_loadu_ps(right + i);
-        if constexpr (PassOn) {
+        if constexpr (P == Pass::copy) {
             _mm_storeu_ps(out_left + i, l);
             _mm_storeu_ps(out_right + i, r);
+        } else if constexpr (P == Pass::add_stereo || P == Pass::add_mono) {
+            const __m128 first = _mm_loadu_ps(preview + 2 * i);
+            const __m128 second = _mm_loadu_ps(preview + 2 * i + 4);
+            const __m128 preview_left = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 preview_right = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+            if constexpr (P == Pass::add_stereo) {
+                _mm_storeu_ps(out_left + i, _mm_add_ps(l, preview_left));
+                _mm_storeu_ps(out_right + i, _mm_add_ps(r, preview_right));
+            } else {
+                const __m128 mean = _mm_mul_ps(_mm_add_ps(preview_left, preview_right), _mm_set1_ps(0.5f));
+                _mm_storeu_ps(out_left + i, _mm_add_ps(l, mean));
+            }
         }
         // Interleaved, the two halves are already the cells of frames i, i + 1 and i + 2, i + 3.
         const __m128i low = _mm_castps_si128(_mm_unpacklo_ps(l, r));
@@ -85,15 +103,31 @@ float store_run(std::atomic<std::uint64_t>* cells, const float* left, const floa
 #endif
     for (; i < count; ++i) {
         const float l = left[i], r = right[i];
-        if constexpr (PassOn) {
+        if constexpr (P == Pass::copy) {
             out_left[i] = l;
             out_right[i] = r;
+        } else if constexpr (P == Pass::add_stereo) {
+            out_left[i] = l + preview[2 * i];
+            out_right[i] = r + preview[2 * i + 1];
+        } else if constexpr (P == Pass::add_mono) {
+            out_left[i] = l + (preview[2 * i] + preview[2 * i + 1]) * 0.5f;
         }
         cells[i].store(pack(l, r), relaxed);
         if (std::fabs(l) > peak) peak = std::fabs(l);
         if (std::fabs(r) > peak) peak = std::fabs(r);
     }
     return peak;
+}
+
+namespace {
+
+// The part of `out` that starts `frames` frames later.
+BlockOutput advanced(const BlockOutput& out, std::uint64_t frames) noexcept {
+    BlockOutput later = out;
+    if (later.left != nullptr) later.left += frames;
+    if (later.right != nullptr) later.right += frames;
+    if (later.preview != nullptr) later.preview += 2 * frames;
+    return later;
 }
 
 }  // namespace
@@ -260,9 +294,9 @@ void RingWriter::record_transport(Ring& ring, const std::optional<TransportState
     since_entry = 0;
 }
 
-template <bool PassOn>
-void RingWriter::write_run(Ring& ring, const float* left, const float* right, float* out_left,
-                           float* out_right, std::uint64_t frames) noexcept {
+template <RingWriter::Pass P>
+void RingWriter::write_run(Ring& ring, const float* left, const float* right, const BlockOutput& out,
+                           std::uint64_t frames) noexcept {
     if (frames == 0) return;
     ring.writing_until_.store(position + frames, relaxed);
     // Makes the announcement visible to any reader that sees one of the cells stored after it.
@@ -273,11 +307,8 @@ void RingWriter::write_run(Ring& ring, const float* left, const float* right, fl
     // At most two runs per pass over the storage: up to its end, then from its start.
     for (std::uint64_t done = 0; done < frames;) {
         const std::uint64_t run = std::min(frames - done, ring.capacity_ - at);
-        if constexpr (PassOn)
-            peak = store_run<true>(cells + at, left + done, right + done, out_left + done, out_right + done,
-                                   run, peak);
-        else
-            peak = store_run<false>(cells + at, left + done, right + done, nullptr, nullptr, run, peak);
+        peak = store_run<P>(cells + at, left + done, right + done, done == 0 ? out : advanced(out, done), run,
+                            peak);
         done += run;
         at += run;
         if (at == ring.capacity_) at = 0;
@@ -290,12 +321,22 @@ void RingWriter::write_run(Ring& ring, const float* left, const float* right, fl
 
 void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
                               std::uint64_t frames) noexcept {
-    write_run<false>(ring, left, right, nullptr, nullptr, frames);
+    write_run<Pass::none>(ring, left, right, BlockOutput{}, frames);
 }
 
 void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
                               float* out_left, float* out_right) noexcept {
-    write_run<true>(ring, left, right, out_left, out_right, frames);
+    write_run<Pass::copy>(ring, left, right, BlockOutput{out_left, out_right, nullptr, false}, frames);
+}
+
+void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
+                              const BlockOutput& out) noexcept {
+    if (out.preview == nullptr)
+        write_run<Pass::copy>(ring, left, right, out, frames);
+    else if (out.mono)
+        write_run<Pass::add_mono>(ring, left, right, out, frames);
+    else
+        write_run<Pass::add_stereo>(ring, left, right, out, frames);
 }
 
 void RingWriter::publish(Ring& ring) noexcept {
