@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <span>
@@ -326,7 +327,18 @@ void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
 
 void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
                               float* out_left, float* out_right) noexcept {
-    write_run<Pass::copy>(ring, left, right, BlockOutput{out_left, out_right, nullptr, false}, frames);
+    // In place, the output already is the input. A short block is copied on in the recording pass,
+    // which saves the calls; a long one by memmove, whose wide stores beat the pass's narrow ones.
+    constexpr std::uint64_t copied_apart = 1024;
+    if (out_left == left && out_right == right) {
+        write_run<Pass::none>(ring, left, right, BlockOutput{}, frames);
+    } else if (frames >= copied_apart) {
+        std::memmove(out_left, left, frames * sizeof(float));
+        if (out_right != out_left || right != left) std::memmove(out_right, right, frames * sizeof(float));
+        write_run<Pass::none>(ring, out_left, out_right, BlockOutput{}, frames);
+    } else {
+        write_run<Pass::copy>(ring, left, right, BlockOutput{out_left, out_right, nullptr, false}, frames);
+    }
 }
 
 void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
