@@ -95,7 +95,7 @@ clap_process_status Plugin::process_plugin(const clap_process& process) noexcept
     // The plug-in writes the main port's output; any further port passes here.
     if (block.frames > 0) {
         process.audio_outputs[0].constant_mask = 0;
-        pass_through(process, 1);
+        if (process.audio_outputs_count > 1) pass_through(process, 1);
     }
     const Transport transport =
         transport_from_clap(process.transport, sample_rate_.load(std::memory_order_relaxed));
