@@ -129,9 +129,8 @@ struct RingWriter {
     // The shell calls it once per block with the whole block; several calls per block work the same.
     void write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames) noexcept;
 
-    // [audio-thread] The same, and each frame is copied on to (out_left[i], out_right[i]) in the same
-    // pass: the block's output, which may be the input itself (in place) and, for a mono block, one
-    // buffer given twice.
+    // [audio-thread] The same, and each frame is copied on to (out_left[i], out_right[i]): the block's
+    // output, which may be the input itself (in place) and, for a mono block, one buffer given twice.
     void write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
                       float* out_left, float* out_right) noexcept;
 
