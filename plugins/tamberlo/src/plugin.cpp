@@ -54,27 +54,12 @@ void TamberloPlugin::reset() noexcept {
     voice_.stop(*shared_->preview_queues);
 }
 
-template <uint32_t Channels>
-void TamberloPlugin::mix_preview(PreviewQueues& queues, lowmoss::clap::AudioBlock& block) noexcept {
-    float* const left = block.channels[0];
-    float* const right = block.channels[Channels - 1];
-    voice_.next_frames(queues, block.frames, [&](std::span<const float> preview) {
-        const float* frame = preview.data();
-        const std::size_t frames = preview.size() / 2;
-        for (std::size_t i = 0; i < frames; ++i) {
-            if constexpr (Channels == 2) {
-                left[i] += frame[2 * i];
-                right[i] += frame[2 * i + 1];
-            } else {
-                left[i] += (frame[2 * i] + frame[2 * i + 1]) * 0.5f;
-            }
-        }
-    });
-}
-
 void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
                              const lowmoss::clap::Transport& transport) noexcept {
-    if (capture_ring_ == nullptr) return;  // not activated yet: the block passes unchanged
+    if (capture_ring_ == nullptr) {  // not activated yet: the block passes unchanged
+        lowmoss::clap::copy_input(block);
+        return;
+    }
     Ring& ring = *capture_ring_;
     PreviewQueues& queues = *shared_->preview_queues;
 
@@ -82,18 +67,25 @@ void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
     if (!bypassed) writer_.record_transport(ring, transport_reading(transport));
     voice_.apply_commands(queues);
 
-    if (!bypassed && block.frames > 0 && block.channel_count > 0) {
-        // A mono block is recorded as both channels.
-        const float* left = block.channels[0];
-        const float* right = block.channel_count >= 2 ? block.channels[1] : block.channels[0];
-        // The whole block's input goes into the ring before any preview is added to it.
-        writer_.write_frames(ring, left, right, block.frames);
-        if (voice_.current != nullptr) {
-            if (block.channel_count >= 2)
-                mix_preview<2>(queues, block);
-            else
-                mix_preview<1>(queues, block);
-        }
+    if (bypassed || block.frames == 0 || block.channel_count == 0) {
+        lowmoss::clap::copy_input(block);
+    } else {
+        // A mono block is recorded as both channels. The whole block's input goes into the ring and on
+        // to the output in one pass, a sounding preview added to the output on the way.
+        const bool stereo = block.channel_count >= 2;
+        const float* const left = block.inputs[0];
+        const float* const right = block.inputs[stereo ? 1 : 0];
+        float* const out_left = block.channels[0];
+        float* const out_right = block.channels[stereo ? 1 : 0];
+        std::uint32_t mixed = 0;
+        voice_.next_frames(queues, block.frames, [&](std::span<const float> preview) {
+            mixed = static_cast<std::uint32_t>(preview.size() / 2);
+            writer_.write_frames(ring, left, right, mixed,
+                                 BlockOutput{out_left, out_right, preview.data(), !stereo});
+        });
+        if (mixed < block.frames)
+            writer_.write_frames(ring, left + mixed, right + mixed, block.frames - mixed, out_left + mixed,
+                                 out_right + mixed);
     }
     writer_.publish(ring);
 }

@@ -508,6 +508,26 @@ TEST_F(ClapHarness, BrokenBuffersPassWithoutACrash) {
         EXPECT_EQ(out.output(0), in.input(0));
         EXPECT_EQ(out.output(1), std::vector<float>(frames, 0.0f));
     }
+    {  // a second port each way beside the main one: the main port is processed, the second passes
+        AudioBuffers main_port(2, frames, false);
+        AudioBuffers second_port(2, frames, false);
+        fill_input(main_port, 6.0f);
+        fill_input(second_port, 8.0f);
+        std::fill(second_port.output(1).begin(), second_port.output(1).end(), 7.0f);
+        clap_audio_buffer inputs[2] = {main_port.input_buffer(), second_port.input_buffer()};
+        clap_audio_buffer outputs[2] = {main_port.output_buffer(), second_port.output_buffer()};
+        outputs[1].constant_mask = 3;
+        clap_process process = main_port.process(frames, nullptr, nullptr, nullptr);
+        process.audio_inputs = inputs;
+        process.audio_outputs = outputs;
+        process.audio_inputs_count = process.audio_outputs_count = 2;
+        EXPECT_EQ(plugin->process(process), CLAP_PROCESS_CONTINUE_IF_NOT_QUIET);
+        EXPECT_EQ(main_port.output(0), main_port.input(0));
+        EXPECT_EQ(main_port.output(1), main_port.input(1));
+        EXPECT_EQ(second_port.output(0), second_port.input(0));
+        EXPECT_EQ(second_port.output(1), second_port.input(1));
+        EXPECT_EQ(outputs[1].constant_mask, 0u);
+    }
     {  // NULL channel pointers, NULL channel arrays
         AudioBuffers buffers(2, frames, false);
         fill_input(buffers, 5.0f);

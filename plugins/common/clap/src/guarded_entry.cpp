@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
+#ifndef NDEBUG
 namespace lowmoss::clap {
 
 namespace {
 
-[[maybe_unused]] bool on_tagged_thread(const Plugin& plugin, ThreadTag tag) noexcept {
+bool on_tagged_thread(const Plugin& plugin, ThreadTag tag) noexcept {
     const Host& host = plugin.host();
     switch (tag) {
         case ThreadTag::main:
@@ -26,17 +27,12 @@ namespace {
 }  // namespace
 
 void check_thread(const Plugin& plugin, ThreadTag tag, const char* entry) noexcept {
-#ifdef NDEBUG
-    (void)plugin;
-    (void)tag;
-    (void)entry;
-#else
     if (on_tagged_thread(plugin, tag)) return;
     // A buffer on the stack: the audio thread's entries come through here too.
     char message[160];
     std::snprintf(message, sizeof message, "%s called from the wrong thread", entry);
     plugin.host().write_log(CLAP_LOG_HOST_MISBEHAVING, message);
-#endif
 }
 
 }  // namespace lowmoss::clap
+#endif

@@ -20,8 +20,13 @@ enum class ThreadTag : std::uint8_t {
 };
 
 // [thread-safe] Debug builds tell the host through its log when it calls `entry` from a thread that
-// the tag rules out; the call is served all the same. Release builds trust the host.
+// the tag rules out; the call is served all the same. Release builds trust the host, and the check
+// costs nothing there: every audio block passes through it.
+#ifdef NDEBUG
+inline void check_thread(const Plugin&, ThreadTag, const char*) noexcept {}
+#else
 void check_thread(const Plugin& plugin, ThreadTag tag, const char* entry) noexcept;
+#endif
 
 // Runs `body` on our object when the pointer is one of ours; `failure` for any other pointer and
 // when the body throws.

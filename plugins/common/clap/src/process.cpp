@@ -9,12 +9,13 @@ namespace lowmoss::clap {
 
 namespace {
 
-// Every output channel gets its input channel (unless the host processes in place), or silence when
-// there is none: so a block always passes, whatever the plug-in does with it afterwards.
-void pass_through(const clap_process& process) noexcept {
+// Every output channel of the ports from `first_port` on gets its input channel (unless the host
+// processes in place), or silence when there is none: so a block always passes, whatever the plug-in
+// does with it afterwards.
+void pass_through(const clap_process& process, uint32_t first_port) noexcept {
     if (process.audio_outputs == nullptr || process.frames_count == 0) return;
     const size_t frames = process.frames_count;
-    for (uint32_t port = 0; port < process.audio_outputs_count; ++port) {
+    for (uint32_t port = first_port; port < process.audio_outputs_count; ++port) {
         clap_audio_buffer& out = process.audio_outputs[port];
         out.constant_mask = 0;
         if (out.data32 == nullptr) continue;
@@ -51,6 +52,7 @@ bool main_block(const clap_process& process, AudioBlock& block) noexcept {
     if (in.channel_count != out.channel_count || out.channel_count < 1 || out.channel_count > 2) return false;
     for (uint32_t channel = 0; channel < out.channel_count; ++channel) {
         if (in.data32[channel] == nullptr || out.data32[channel] == nullptr) return false;
+        block.inputs[channel] = in.data32[channel];
         block.channels[channel] = out.data32[channel];
     }
     block.channel_count = out.channel_count;
@@ -76,17 +78,25 @@ void Plugin::apply_param_events(const clap_input_events* events) noexcept {
 
 clap_process_status Plugin::process_plugin(const clap_process& process) noexcept {
     // Even a block that comes too early passes: a host that ignores the error plays the input.
-    pass_through(process);
-    if (!is_active() || !is_processing()) return CLAP_PROCESS_ERROR;
+    if (!is_active() || !is_processing()) {
+        pass_through(process, 0);
+        return CLAP_PROCESS_ERROR;
+    }
     // The parameter is read once per block, so an event anywhere in the block applies to all of it.
     apply_param_events(process.in_events);
     AudioBlock block;
-    if (!main_block(process, block)) return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
-
     // A re-activation holds the lock for a swap: this block then passes as it is, the audio thread
     // never waits.
-    std::unique_lock lock(plugin_lock_, std::try_to_lock);
-    if (!lock.owns_lock()) return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
+    std::unique_lock lock(plugin_lock_, std::defer_lock);
+    if (!main_block(process, block) || !lock.try_lock()) {
+        pass_through(process, 0);
+        return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
+    }
+    // The plug-in writes the main port's output; any further port passes here.
+    if (block.frames > 0) {
+        process.audio_outputs[0].constant_mask = 0;
+        if (process.audio_outputs_count > 1) pass_through(process, 1);
+    }
     const Transport transport =
         transport_from_clap(process.transport, sample_rate_.load(std::memory_order_relaxed));
     this->process(block, transport);

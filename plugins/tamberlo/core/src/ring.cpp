@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <span>
@@ -28,6 +29,10 @@ const char* const not_recorded_text = "Capture range is not recorded yet.";
 const char* const too_long_text = "Capture is longer than the recording buffer.";
 const char* const overwritten_text = "Capture was overwritten while copying. Try again.";
 
+// How far, in beats, a playing transport may stray from the course of the last entry before a new
+// entry is recorded.
+constexpr double beat_tolerance = 0.01;
+
 std::uint64_t pack_signature(const TransportState& state) noexcept {
     return (std::uint64_t{state.numerator} & 0xFFFFu) | ((std::uint64_t{state.denominator} & 0xFFFFu) << 16) |
            (std::uint64_t{state.playing ? 1u : 0u} << 32);
@@ -43,12 +48,20 @@ std::uint64_t pack(float left, float right) noexcept {
            (std::uint64_t{std::bit_cast<std::uint32_t>(right)} << 32);
 }
 
-// Stores `count` frames into consecutive cells and returns `peak` raised by their magnitudes. The
-// peak never holds NaN, so a NaN sample loses every comparison and is ignored. Each cell is one
-// relaxed 64-bit store, so a reader racing with the writer never sees a torn frame; the packing and
-// the peak take four frames at a time where the processor allows.
-float store_run(std::atomic<std::uint64_t>* cells, const float* left, const float* right, std::uint64_t count,
-                float peak) noexcept {
+// Stores `count` frames into consecutive cells, passes them on to `out` (with its preview added, as
+// `P` says) in the same pass, and returns `peak` raised by their magnitudes. The peak never holds NaN,
+// so a NaN sample loses every comparison and is ignored. Each cell is one relaxed 64-bit store, so a
+// reader racing with the writer never sees a torn frame; the packing, the output and the peak take
+// four frames at a time where the processor allows, with the same arithmetic as one at a time.
+}  // namespace
+
+template <RingWriter::Pass P>
+float RingWriter::store_run(std::atomic<std::uint64_t>* cells, const float* left, const float* right,
+                            const BlockOutput& out, std::uint64_t count, float peak) noexcept {
+    // Locals, so that no store through the output makes the compiler reload them.
+    float* const out_left = out.left;
+    float* const out_right = out.right;
+    const float* const preview = out.preview;
     std::uint64_t i = 0;
 #if defined(TAMBERLO_RING_SSE2)
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
@@ -56,6 +69,22 @@ float store_run(std::atomic<std::uint64_t>* cells, const float* left, const floa
     for (; i + 4 <= count; i += 4) {
         const __m128 l = _mm_loadu_ps(left + i);
         const __m128 r = _mm_loadu_ps(right + i);
+        if constexpr (P == Pass::copy) {
+            _mm_storeu_ps(out_left + i, l);
+            _mm_storeu_ps(out_right + i, r);
+        } else if constexpr (P == Pass::add_stereo || P == Pass::add_mono) {
+            const __m128 first = _mm_loadu_ps(preview + 2 * i);
+            const __m128 second = _mm_loadu_ps(preview + 2 * i + 4);
+            const __m128 preview_left = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 preview_right = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
+            if constexpr (P == Pass::add_stereo) {
+                _mm_storeu_ps(out_left + i, _mm_add_ps(l, preview_left));
+                _mm_storeu_ps(out_right + i, _mm_add_ps(r, preview_right));
+            } else {
+                const __m128 mean = _mm_mul_ps(_mm_add_ps(preview_left, preview_right), _mm_set1_ps(0.5f));
+                _mm_storeu_ps(out_left + i, _mm_add_ps(l, mean));
+            }
+        }
         // Interleaved, the two halves are already the cells of frames i, i + 1 and i + 2, i + 3.
         const __m128i low = _mm_castps_si128(_mm_unpacklo_ps(l, r));
         const __m128i high = _mm_castps_si128(_mm_unpackhi_ps(l, r));
@@ -74,12 +103,32 @@ float store_run(std::atomic<std::uint64_t>* cells, const float* left, const floa
     peak = std::max(peak, std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3])));
 #endif
     for (; i < count; ++i) {
-        cells[i].store(pack(left[i], right[i]), relaxed);
-        const float l = std::fabs(left[i]), r = std::fabs(right[i]);
-        if (l > peak) peak = l;
-        if (r > peak) peak = r;
+        const float l = left[i], r = right[i];
+        if constexpr (P == Pass::copy) {
+            out_left[i] = l;
+            out_right[i] = r;
+        } else if constexpr (P == Pass::add_stereo) {
+            out_left[i] = l + preview[2 * i];
+            out_right[i] = r + preview[2 * i + 1];
+        } else if constexpr (P == Pass::add_mono) {
+            out_left[i] = l + (preview[2 * i] + preview[2 * i + 1]) * 0.5f;
+        }
+        cells[i].store(pack(l, r), relaxed);
+        if (std::fabs(l) > peak) peak = std::fabs(l);
+        if (std::fabs(r) > peak) peak = std::fabs(r);
     }
     return peak;
+}
+
+namespace {
+
+// The part of `out` that starts `frames` frames later.
+BlockOutput advanced(const BlockOutput& out, std::uint64_t frames) noexcept {
+    BlockOutput later = out;
+    if (later.left != nullptr) later.left += frames;
+    if (later.right != nullptr) later.right += frames;
+    if (later.preview != nullptr) later.preview += 2 * frames;
+    return later;
 }
 
 }  // namespace
@@ -94,7 +143,10 @@ void Ring::FreeCells::operator()(std::atomic<std::uint64_t>* cells) const noexce
 }
 
 Ring::Ring(Cells cells, std::uint64_t capacity, float sample_rate) noexcept
-    : samples_(std::move(cells)), capacity_(capacity), sample_rate_(sample_rate) {
+    : samples_(std::move(cells)),
+      capacity_(capacity),
+      sample_rate_(sample_rate),
+      minutes_per_frame_(1.0 / (60.0 * static_cast<double>(sample_rate))) {
     for (auto& word : history_) word.store(0, relaxed);
 }
 
@@ -202,23 +254,31 @@ float Ring::take_peak() noexcept {
         peak_.exchange(std::bit_cast<std::uint32_t>(0.0f), std::memory_order_relaxed));
 }
 
+bool RingWriter::on_course(const Ring& ring, const TransportState& now) const noexcept {
+    if (!now.playing) return true;
+    const double elapsed = static_cast<double>(position) - static_cast<double>(last_entry_frame);
+    // The rule divides twice per block; a product with the ring's minutes per frame decides it the same
+    // way whenever it lands clearly on one side of the tolerance. Both forms round a handful of times,
+    // far less than a 1e-12 part of the magnitudes involved.
+    const double advance = last->tempo * (elapsed * ring.minutes_per_frame_);
+    const double estimate = std::fabs(last->beat + advance - now.beat);
+    const double margin = 1e-12 * (std::fabs(last->beat) + std::fabs(advance) + std::fabs(now.beat) + 1.0);
+    if (estimate < beat_tolerance - margin) return true;
+    if (estimate > beat_tolerance + margin) return false;
+    const double rate = static_cast<double>(ring.sample_rate_);
+    return std::fabs(last->beat + last->tempo * (elapsed / rate) / 60.0 - now.beat) <= beat_tolerance;
+}
+
 void RingWriter::record_transport(Ring& ring, const std::optional<TransportState>& state) noexcept {
     if (!state) return;
     const TransportState& now = *state;
     if (!std::isfinite(now.tempo) || !std::isfinite(now.beat) || !(now.tempo > 1.0)) return;
 
-    const double rate = static_cast<double>(ring.sample_rate_);
     if (last && last->playing == now.playing && std::fabs(last->tempo - now.tempo) <= 1e-6 &&
-        last->numerator == now.numerator && last->denominator == now.denominator) {
-        const bool on_course =
-            !now.playing ||
-            std::fabs(last->beat +
-                      last->tempo *
-                          ((static_cast<double>(position) - static_cast<double>(last_entry_frame)) / rate) /
-                          60.0 -
-                      now.beat) <= 0.01;
-        if (on_course && static_cast<double>(since_entry) < 0.5 * rate) return;
-    }
+        last->numerator == now.numerator && last->denominator == now.denominator &&
+        static_cast<double>(since_entry) < 0.5 * static_cast<double>(ring.sample_rate_) &&
+        on_course(ring, now))
+        return;
 
     const std::uint64_t k = ring.history_count_.load(relaxed);
     const std::size_t slot = static_cast<std::size_t>(k % Ring::history_slots) * 4;
@@ -235,8 +295,9 @@ void RingWriter::record_transport(Ring& ring, const std::optional<TransportState
     since_entry = 0;
 }
 
-void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
-                              std::uint64_t frames) noexcept {
+template <RingWriter::Pass P>
+void RingWriter::write_run(Ring& ring, const float* left, const float* right, const BlockOutput& out,
+                           std::uint64_t frames) noexcept {
     if (frames == 0) return;
     ring.writing_until_.store(position + frames, relaxed);
     // Makes the announcement visible to any reader that sees one of the cells stored after it.
@@ -247,7 +308,8 @@ void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
     // At most two runs per pass over the storage: up to its end, then from its start.
     for (std::uint64_t done = 0; done < frames;) {
         const std::uint64_t run = std::min(frames - done, ring.capacity_ - at);
-        peak = store_run(cells + at, left + done, right + done, run, peak);
+        peak = store_run<P>(cells + at, left + done, right + done, done == 0 ? out : advanced(out, done), run,
+                            peak);
         done += run;
         at += run;
         if (at == ring.capacity_) at = 0;
@@ -256,6 +318,37 @@ void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
     slot = at;
     position += frames;
     since_entry += frames;
+}
+
+void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
+                              std::uint64_t frames) noexcept {
+    write_run<Pass::none>(ring, left, right, BlockOutput{}, frames);
+}
+
+void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
+                              float* out_left, float* out_right) noexcept {
+    // In place, the output already is the input. A short block is copied on in the recording pass,
+    // which saves the calls; a long one by memmove, whose wide stores beat the pass's narrow ones.
+    constexpr std::uint64_t copied_apart = 1024;
+    if (out_left == left && out_right == right) {
+        write_run<Pass::none>(ring, left, right, BlockOutput{}, frames);
+    } else if (frames >= copied_apart) {
+        std::memmove(out_left, left, frames * sizeof(float));
+        if (out_right != out_left || right != left) std::memmove(out_right, right, frames * sizeof(float));
+        write_run<Pass::none>(ring, out_left, out_right, BlockOutput{}, frames);
+    } else {
+        write_run<Pass::copy>(ring, left, right, BlockOutput{out_left, out_right, nullptr, false}, frames);
+    }
+}
+
+void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
+                              const BlockOutput& out) noexcept {
+    if (out.preview == nullptr)
+        write_run<Pass::copy>(ring, left, right, out, frames);
+    else if (out.mono)
+        write_run<Pass::add_mono>(ring, left, right, out, frames);
+    else
+        write_run<Pass::add_stereo>(ring, left, right, out, frames);
 }
 
 void RingWriter::publish(Ring& ring) noexcept {

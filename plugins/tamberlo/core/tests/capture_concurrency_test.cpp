@@ -32,11 +32,22 @@ TEST(CaptureConcurrency, TakesAreExactOrRefusedWhileTheWriterRuns) {
         std::minstd_rand random(13);
         constexpr std::uint64_t kMaxBlock = 1024;
         std::vector<float> left(kMaxBlock), right(kMaxBlock);
-        std::uint64_t block = 0;
+        // About 200 times real time: the ring is overwritten again and again while the test runs, yet a
+        // copy of one bar can finish before its frames are. Unpaced, a fast machine laps the ring many
+        // times during every copy and no take ever comes back.
+        constexpr double kFramesPerSecond = 200.0 * kRate;
+        const auto start = std::chrono::steady_clock::now();
+        const auto frames_due = [&] {
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            return elapsed.count() * kFramesPerSecond;
+        };
         while (!stop.load(std::memory_order_relaxed)) {
+            if (static_cast<double>(writer.position) > frames_due()) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+                continue;
+            }
             // As the shell writes: one call per block, of a random size.
             const std::uint64_t frames = 1 + random() % kMaxBlock;
-            ++block;
             for (std::uint64_t i = 0; i < frames; ++i) {
                 left[i] = left_of(writer.position + i);
                 right[i] = -left[i];
@@ -45,8 +56,6 @@ TEST(CaptureConcurrency, TakesAreExactOrRefusedWhileTheWriterRuns) {
             writer.record_transport(*ring, TransportState{120.0, beat, 4, 4, true});
             writer.write_frames(*ring, left.data(), right.data(), frames);
             writer.publish(*ring);
-            // Roughly real time at a few hundred times speed: long enough to capture now and then.
-            if (block % 16 == 0) std::this_thread::yield();
         }
     });
 

@@ -277,6 +277,79 @@ TEST(RingWriterTest, BlocksStoreTheirSamplesBitForBitAndTheirPeakWhereverTheyWra
     }
 }
 
+// The block's output from the write pass: the input passed on, a preview added to it on the way, and a
+// mono block's one channel given twice; wherever the ring wraps, and in pieces.
+TEST(RingWriterTest, TheWritePassHandsOnTheInputWithThePreviewAdded) {
+    const float denormal = std::numeric_limits<float>::denorm_min();
+    std::vector<float> left, right, preview;
+    for (int i = 0; i < 23; ++i) {
+        left.push_back(i == 5 ? nan_f : i == 9 ? denormal : 0.1f * float(i) - 0.7f);
+        right.push_back(i == 12 ? -0.0f : 0.37f - 0.05f * float(i));
+        preview.push_back(i == 7 ? nan_f : 0.013f * float(i) + 0.001f);
+        preview.push_back(i == 14 ? -denormal : -0.021f * float(i) + 0.25f);
+    }
+    enum class Form { copy, stereo_preview, mono_preview };
+    struct Case {
+        float rate;  // the ring's capacity, at one second
+        std::uint64_t before;
+        std::vector<std::uint64_t> pieces;
+    };
+    const Case cases[] = {
+        {64.0f, 0, {23}}, {64.0f, 3, {3}}, {64.0f, 0, {4, 1, 7, 11}}, {37.0f, 30, {23}}, {8.0f, 6, {9, 14}},
+    };
+    const auto same = [](float got, float want) {
+        return std::isnan(want) ? std::isnan(got)
+                                : std::bit_cast<std::uint32_t>(got) == std::bit_cast<std::uint32_t>(want);
+    };
+    for (const Form form : {Form::copy, Form::stereo_preview, Form::mono_preview}) {
+        for (const Case& c : cases) {
+            auto ring = make_ring(c.rate, 1.0f);
+            RingWriter writer;
+            write_block(*ring, writer, c.before);
+            const bool mono = form == Form::mono_preview;
+            const float* const in_right = mono ? left.data() : right.data();
+            std::vector<float> out_left(left.size(), 9.0f), out_right(left.size(), 9.0f);
+            float* const out_right_data = mono ? out_left.data() : out_right.data();
+            std::uint64_t done = 0;
+            for (const std::uint64_t piece : c.pieces) {
+                if (form == Form::copy)
+                    writer.write_frames(*ring, left.data() + done, in_right + done, piece,
+                                        out_left.data() + done, out_right_data + done);
+                else
+                    writer.write_frames(*ring, left.data() + done, in_right + done, piece,
+                                        BlockOutput{out_left.data() + done, out_right_data + done,
+                                                    preview.data() + 2 * done, mono});
+                done += piece;
+            }
+            writer.publish(*ring);
+            const std::string context = "form " + std::to_string(int(form)) + ", " +
+                                        std::to_string(c.before) + " before, capacity " +
+                                        std::to_string(ring->capacity());
+            for (std::uint64_t i = 0; i < done; ++i) {
+                float want_left = left[i], want_right = right[i];
+                if (form == Form::stereo_preview) {
+                    want_left = left[i] + preview[2 * i];
+                    want_right = right[i] + preview[2 * i + 1];
+                } else if (form == Form::mono_preview) {
+                    want_left = left[i] + (preview[2 * i] + preview[2 * i + 1]) * 0.5f;
+                }
+                EXPECT_TRUE(same(out_left[i], want_left)) << context << ", frame " << i;
+                if (!mono) {
+                    EXPECT_TRUE(same(out_right[i], want_right)) << context << ", frame " << i;
+                }
+            }
+            const std::uint64_t kept = std::min<std::uint64_t>(done, ring->capacity());
+            auto copy = ring->copy_range(ring->written() - kept, ring->written());
+            ASSERT_TRUE(copy.ok()) << context;
+            for (std::uint64_t k = 0; k < kept; ++k) {
+                const std::uint64_t i = done - kept + k;
+                EXPECT_TRUE(same((*copy)[2 * k], left[i])) << context << ", frame " << i;
+                EXPECT_TRUE(same((*copy)[2 * k + 1], in_right[i])) << context << ", frame " << i;
+            }
+        }
+    }
+}
+
 TEST(RingWriterTest, PublishRaisesThePeakButNeverLowersIt) {
     auto ring = make_ring(4.0f, 1.0f);
     RingWriter writer;
@@ -389,6 +462,49 @@ TEST(RingWriterTest, TransportHistoryRules) {
                 EXPECT_EQ(writer.last_entry_frame, writer.position);
                 EXPECT_EQ(writer.since_entry, 0u);
                 EXPECT_EQ(ring->transport_history().back(), (TransportEntry{writer.position, *step.state}));
+            }
+        }
+    }
+}
+
+// Right at the tolerance, where the two ways of predicting the beat can round apart, the decision is
+// the one the rule gives in its own arithmetic: beat + tempo x (frames / rate) / 60 against 0.01.
+TEST(RingWriterTest, OnCourseDecisionsAtTheToleranceFollowTheRule) {
+    struct Case {
+        float rate;
+        double tempo;
+        double beat;
+        std::uint64_t frames;
+    };
+    const Case cases[] = {
+        {48000.0f, 120.0, 8.0, 12000}, {44100.0f, 93.7, 1234.567, 7919}, {96000.0f, 174.0, 0.0, 1},
+        {22050.0f, 60.0, 1e6, 11024},  {192000.0f, 999.9, -3.25, 95999},
+    };
+    for (const Case& c : cases) {
+        auto ring = make_ring(c.rate, 1.0f);
+        const double advance = c.tempo * (static_cast<double>(c.frames) / static_cast<double>(c.rate)) / 60.0;
+        for (const double side : {1.0, -1.0}) {
+            // The host's beats around exactly 0.01 from the beat the rule predicts: a few steps of the last
+            // bit to either side, and then further out in both directions.
+            const double edge = c.beat + advance + side * 0.01;
+            std::vector<double> beats;
+            double step = edge;
+            for (int k = 0; k < 6; ++k) step = std::nextafter(step, -side * inf_d);
+            for (int k = -6; k <= 6; ++k, step = std::nextafter(step, side * inf_d)) beats.push_back(step);
+            for (const double scale : {1e-13, 1e-12, 1e-11, 1e-9, 1e-6}) {
+                beats.push_back(edge + scale * (std::fabs(edge) + 1.0));
+                beats.push_back(edge - scale * (std::fabs(edge) + 1.0));
+            }
+            for (std::size_t k = 0; k < beats.size(); ++k) {
+                const double now = beats[k];
+                RingWriter writer;
+                const std::uint64_t before = ring->history_count();
+                writer.record_transport(*ring, reading(c.tempo, c.beat, true));
+                write_block(*ring, writer, c.frames);
+                const bool rule_on_course = std::fabs(c.beat + advance - now) <= 0.01;
+                writer.record_transport(*ring, reading(c.tempo, now, true));
+                EXPECT_EQ(ring->history_count() - before, rule_on_course ? 1u : 2u)
+                    << c.rate << " Hz, " << c.frames << " frames, step " << k << " at " << side;
             }
         }
     }

@@ -68,10 +68,6 @@ class TamberloPlugin {
     const PreviewVoice& voice() const noexcept { return voice_; }
 
   private:
-    // Adds the playing preview to a block of 1 or 2 channels, as far as it reaches.
-    template <uint32_t Channels>
-    void mix_preview(PreviewQueues& queues, lowmoss::clap::AudioBlock& block) noexcept;
-
     std::shared_ptr<Ring> capture_ring_;
     PreviewVoice voice_;
     std::shared_ptr<TamberloParams> params_;

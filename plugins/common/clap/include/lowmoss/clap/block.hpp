@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "lowmoss/clap/abi.hpp"
@@ -17,13 +18,24 @@ struct BufferConfig {
     clap_plugin_render_mode mode = CLAP_RENDER_REALTIME;
 };
 
-// The main channels, in place: on entry each holds the block's input, on return the output.
+// The main channels: `inputs` hold the block's input, `channels` take its output; they are the same
+// buffers when the host processes in place. The plug-in writes every frame of `channels` (copy_input
+// for audio it leaves as it is): the framework does not copy the input there first, so a plug-in that
+// reads every input frame anyway passes it on in the same pass.
 // With frames > 0 there are 1 or 2 channels, each `frames` long and never NULL.
 struct AudioBlock {
     uint32_t frames = 0;
     uint32_t channel_count = 0;
+    const float* inputs[2] = {nullptr, nullptr};
     float* channels[2] = {nullptr, nullptr};
 };
+
+// Output = input on every channel of the block.
+inline void copy_input(AudioBlock& block) noexcept {
+    for (uint32_t channel = 0; channel < block.channel_count; ++channel)
+        if (block.inputs[channel] != block.channels[channel])
+            std::memmove(block.channels[channel], block.inputs[channel], block.frames * sizeof(float));
+}
 
 struct Transport {
     std::optional<double> tempo;     // BPM
@@ -36,7 +48,26 @@ struct Transport {
     bool playing = false;
 };
 
-// Reads a CLAP transport (NULL: a free-running host, nothing but the sample rate).
-Transport transport_from_clap(const clap_event_transport* transport, float sample_rate) noexcept;
+// Reads a CLAP transport (NULL: a free-running host, nothing but the sample rate). Inline: every
+// audio block reads one.
+inline Transport transport_from_clap(const clap_event_transport* transport, float sample_rate) noexcept {
+    Transport out;
+    out.sample_rate = sample_rate;
+    if (transport == nullptr) return out;
+    const uint32_t flags = transport->flags;
+    if (flags & CLAP_TRANSPORT_HAS_TEMPO) out.tempo = transport->tempo;
+    if (flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE)
+        out.beats =
+            static_cast<double>(transport->song_pos_beats) / static_cast<double>(CLAP_BEATTIME_FACTOR);
+    if (flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE)
+        out.seconds =
+            static_cast<double>(transport->song_pos_seconds) / static_cast<double>(CLAP_SECTIME_FACTOR);
+    if (flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) {
+        out.numerator = static_cast<int32_t>(transport->tsig_num);
+        out.denominator = static_cast<int32_t>(transport->tsig_denom);
+    }
+    out.playing = (flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
+    return out;
+}
 
 }  // namespace lowmoss::clap

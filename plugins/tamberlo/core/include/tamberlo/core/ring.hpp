@@ -88,6 +88,7 @@ class Ring {
     std::array<std::atomic<std::uint64_t>, history_slots * 4> history_;
     std::uint64_t capacity_;
     float sample_rate_;
+    double minutes_per_frame_;
 
     // Writer-owned counters, apart from the read-only fields above.
     alignas(64) std::atomic<std::uint64_t> written_{0};
@@ -96,6 +97,15 @@ class Ring {
     // covers: the copy guard that lets a reader notice cells overwritten while it copied.
     std::atomic<std::uint64_t> writing_until_{0};
     std::atomic<std::uint32_t> peak_{0};
+};
+
+// Where a write pass puts the frames it records: the block's output, which may be the input itself
+// (in place), and the preview frames added to it on the way.
+struct BlockOutput {
+    float* left = nullptr;
+    float* right = nullptr;          // `left` again for a mono block
+    const float* preview = nullptr;  // interleaved (left, right), one pair per frame; or none
+    bool mono = false;               // a mono output gets the mean of the preview's two channels
 };
 
 // The audio thread's side of the ring. Per block, in this order: record_transport (not bypassed),
@@ -119,11 +129,34 @@ struct RingWriter {
     // The shell calls it once per block with the whole block; several calls per block work the same.
     void write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames) noexcept;
 
+    // [audio-thread] The same, and each frame is copied on to (out_left[i], out_right[i]): the block's
+    // output, which may be the input itself (in place) and, for a mono block, one buffer given twice.
+    void write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
+                      float* out_left, float* out_right) noexcept;
+
+    // [audio-thread] The same with a preview added to the output on the way.
+    void write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
+                      const BlockOutput& out) noexcept;
+
     // [audio-thread] Publishes the write position and raises the ring's peak; also while bypassed.
     void publish(Ring& ring) noexcept;
 
     // Back to a fresh ring: position, since_entry, block_peak and slot 0, no last reading.
     void reset() noexcept;
+
+  private:
+    // What a write pass does with the output besides recording the input.
+    enum class Pass { none, copy, add_stereo, add_mono };
+
+    template <Pass P>
+    void write_run(Ring& ring, const float* left, const float* right, const BlockOutput& out,
+                   std::uint64_t frames) noexcept;
+    template <Pass P>
+    static float store_run(std::atomic<std::uint64_t>* cells, const float* left, const float* right,
+                           const BlockOutput& out, std::uint64_t count, float peak) noexcept;
+
+    // Whether a playing transport still follows the course of the last entry; a stopped one always does.
+    bool on_course(const Ring& ring, const TransportState& now) const noexcept;
 };
 
 }  // namespace tamberlo
