@@ -71,23 +71,60 @@ TEST(SampleBuffer, GrowingAcrossTheLargeSizeKeepsTheContents) {
 }
 
 #ifndef _WIN32
-// A large buffer starts on a huge page boundary (else its ends cannot be huge pages) and its whole
-// mapping is given back when it is freed.
-TEST(SampleBuffer, LargeStorageIsAlignedAndUnmappedWhenFreed) {
-    constexpr std::size_t kHugePage = 2 * kMiB;
+constexpr std::size_t kHugePage = 2 * kMiB;
+
+bool mapped(const void* data, std::size_t bytes) {
+    std::vector<unsigned char> resident(bytes / 4096 + 1);
+    return ::mincore(const_cast<void*>(data), bytes, resident.data()) == 0 || errno != ENOMEM;
+}
+
+// A large buffer starts on a huge page boundary, else its ends could not be huge pages.
+TEST(SampleBuffer, LargeStorageStartsOnAHugePage) {
     for (const std::size_t count : {kMiB / 4, kMiB / 4 + 1, std::size_t{768000}, std::size_t{3072000}}) {
         SampleAllocator<float> allocator;
         float* const data = allocator.allocate(count);
-        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(data) % kHugePage, 0u) << count;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(data) % kHugePage, 0u) << count;
         data[0] = 1.0f;
         data[count - 1] = 2.0f;
         allocator.deallocate(data, count);
-        const std::size_t mapped = (count * sizeof(float) + kHugePage - 1) / kHugePage * kHugePage;
-        std::vector<unsigned char> resident(mapped / 4096 + 1);
-        errno = 0;
-        EXPECT_EQ(::mincore(data, mapped, resident.data()), -1) << count << ": still mapped";
-        EXPECT_EQ(errno, ENOMEM) << count;
     }
+}
+
+// The two large buffers freed last are kept for the next ones of the same length; anything freed
+// before them is given back to the system.
+TEST(SampleBuffer, TheLastTwoLargeBuffersFreedAreReusedAndOlderOnesUnmapped) {
+    constexpr std::size_t kCount = 4500000;  // 18,000,000 bytes: a length no other test uses
+    constexpr std::size_t kBytes = 9 * kHugePage;
+    SampleAllocator<float> allocator;
+    float* const first = allocator.allocate(kCount);
+    float* const second = allocator.allocate(kCount);
+    float* const third = allocator.allocate(kCount);
+    for (float* data : {first, second, third}) {
+        data[0] = 1.0f;
+        data[kCount - 1] = 2.0f;
+    }
+    allocator.deallocate(first, kCount);
+    allocator.deallocate(second, kCount);
+    allocator.deallocate(third, kCount);
+    EXPECT_FALSE(mapped(first, kBytes)) << "the oldest freed buffer is still mapped";
+    EXPECT_TRUE(mapped(second, kBytes));
+    EXPECT_TRUE(mapped(third, kBytes));
+
+    // Another length gets storage of its own; the same length gets the kept buffers, newest first.
+    float* const other = allocator.allocate(kCount - kHugePage / sizeof(float));
+    EXPECT_NE(other, second);
+    EXPECT_NE(other, third);
+    float* const again = allocator.allocate(kCount - 7);
+    float* const and_again = allocator.allocate(kCount);
+    EXPECT_EQ(again, third);
+    EXPECT_EQ(and_again, second);
+    for (float* data : {again, and_again}) {
+        for (std::size_t i = 0; i < kCount; i += 1021) data[i] = pattern(i);
+        for (std::size_t i = 0; i < kCount; i += 1021) ASSERT_EQ(data[i], pattern(i)) << i;
+    }
+    allocator.deallocate(other, kCount - kHugePage / sizeof(float));
+    allocator.deallocate(again, kCount - 7);
+    allocator.deallocate(and_again, kCount);
 }
 #endif
 

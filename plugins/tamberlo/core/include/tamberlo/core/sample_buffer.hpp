@@ -8,10 +8,10 @@
 namespace tamberlo {
 
 // Storage for `bytes` of samples that are written whole at once, and its release with the same size.
-// A megabyte and more is allocated on its own, aligned for huge pages with its pages faulted in, and
-// given back to the system when freed, so that every capture meets the same fresh, cheap memory
-// (from the ordinary heap a capture's megabytes would often lie where only 4 KiB pages can back them).
-// Smaller buffers come from the ordinary heap.
+// A megabyte and more is storage of its own, on huge pages where the system has them, with its pages
+// in place (see platform/large_buffers.hpp): from the ordinary heap a capture's megabytes often lie
+// where only 4 KiB pages can back them, each faulted in as the copy reaches it. Smaller buffers come
+// from the ordinary heap.
 void* allocate_samples(std::size_t bytes);
 void free_samples(void* data, std::size_t bytes) noexcept;
 
