@@ -17,7 +17,7 @@ void* allocate_samples(std::size_t bytes) {
 
 void free_samples(void* data, std::size_t bytes) noexcept {
     if (bytes < kLarge) {
-        ::operator delete(data, bytes);
+        ::operator delete(data);
     } else {
         platform::free_large(data, bytes);
     }

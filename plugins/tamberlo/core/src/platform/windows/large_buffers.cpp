@@ -10,8 +10,8 @@ void* allocate_large(std::size_t bytes) {
     return ::operator new(bytes);
 }
 
-void free_large(void* data, std::size_t bytes) noexcept {
-    ::operator delete(data, bytes);
+void free_large(void* data, std::size_t) noexcept {
+    ::operator delete(data);
 }
 
 }  // namespace tamberlo::platform
