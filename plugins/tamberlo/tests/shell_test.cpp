@@ -138,7 +138,8 @@ class Shell : public ::testing::Test {
     std::vector<float> recorded(uint64_t start, uint64_t end) {
         auto copy = shell.capture_ring()->copy_range(start, end);
         EXPECT_TRUE(copy.ok());
-        return copy.ok() ? copy.value() : std::vector<float>{};
+        return copy.ok() ? std::vector<float>(copy.value().begin(), copy.value().end())
+                         : std::vector<float>{};
     }
 
     TamberloPlugin shell;

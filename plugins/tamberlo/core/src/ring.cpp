@@ -17,7 +17,6 @@
 #include "chunked_append.hpp"
 #include "lowmoss/dsp/numeric.hpp"
 #include "musical_time.hpp"
-#include "platform/resident_pages.hpp"
 
 namespace tamberlo {
 
@@ -180,15 +179,15 @@ lowmoss::Result<std::shared_ptr<Ring>> Ring::create(float sample_rate, float sec
     }
 }
 
-lowmoss::Result<std::vector<float>> Ring::copy_range(std::uint64_t start, std::uint64_t end) const {
+lowmoss::Result<SampleBuffer> Ring::copy_range(std::uint64_t start, std::uint64_t end) const {
     const std::uint64_t w = written_.load(std::memory_order_acquire);
     if (end > w || end < start) return lowmoss::make_error(not_recorded_text);
     if (w - start > capacity_) return lowmoss::make_error(too_long_text);
 
     const std::uint64_t frames = end - start;
-    std::vector<float> copy;
+    SampleBuffer copy;
     try {
-        platform::reserve_resident(copy, static_cast<std::size_t>(frames * 2));
+        copy.reserve(static_cast<std::size_t>(frames * 2));
     } catch (const std::bad_alloc&) {
         return lowmoss::make_error("Not enough memory for the capture.");
     }

@@ -5,7 +5,6 @@
 
 #include "mono_mix.hpp"
 #include "musical_time.hpp"
-#include "platform/resident_pages.hpp"
 
 namespace tamberlo {
 
@@ -18,7 +17,7 @@ std::uint64_t scaled_index(std::uint64_t i, std::uint64_t n, std::uint64_t d) {
 
 }  // namespace
 
-Take Take::create(std::vector<float> samples, float sample_rate, std::uint32_t bars, std::uint32_t numerator,
+Take Take::create(SampleBuffer samples, float sample_rate, std::uint32_t bars, std::uint32_t numerator,
                   std::uint32_t denominator, std::vector<TempoPoint> tempo_map, bool bar_aligned) {
     Take take;
     take.samples = std::move(samples);
@@ -35,19 +34,7 @@ Take Take::create(std::vector<float> samples, float sample_rate, std::uint32_t b
 }
 
 Take Take::clone() const {
-    Take copy;
-    platform::reserve_resident(copy.samples, samples.size());
-    copy.samples.assign(samples.begin(), samples.end());
-    copy.tempo_map = tempo_map;
-    copy.boundaries = boundaries;
-    copy.slices = slices;
-    copy.overview = overview;
-    copy.sample_rate = sample_rate;
-    copy.bars = bars;
-    copy.numerator = numerator;
-    copy.denominator = denominator;
-    copy.bar_aligned = bar_aligned;
-    return copy;
+    return *this;
 }
 
 std::vector<float> Take::mono(std::uint64_t start, std::uint64_t end) const {

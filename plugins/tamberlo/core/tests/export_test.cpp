@@ -20,6 +20,7 @@
 namespace tamberlo {
 namespace {
 
+using testing::plain_samples;
 using testing::read_bytes;
 using testing::read_wav;
 using testing::run_in_child;
@@ -63,7 +64,7 @@ TEST(Export, NamesNotesAndCount) {
     ASSERT_TRUE(loop.opened);
     EXPECT_EQ(loop.channels, 2);
     EXPECT_EQ(loop.sample_rate, 48000);
-    EXPECT_EQ(loop.samples, take.samples);
+    EXPECT_EQ(loop.samples, plain_samples(take));
     EXPECT_FALSE(loop.root_note);
     EXPECT_FALSE(loop.clm);
 
@@ -92,7 +93,7 @@ TEST(Export, NamesNotesAndCount) {
 // grows) and the wavetable.
 TEST(Export, FilesAreTheEncodedBytes) {
     TempFolder temp;
-    std::vector<float> samples = stereo_sine(36000, 110.0, 48000.0f);
+    SampleBuffer samples = stereo_sine(36000, 110.0, 48000.0f);
     std::fill(samples.begin() + 2 * 12100, samples.begin() + 2 * 12500, 0.0f);  // trimmed away
     samples[2 * 31000 + 1] = std::numeric_limits<float>::quiet_NaN();
     for (std::size_t i = 2 * 30050; i < 2 * 36000; ++i) samples[i] *= 0.01f;
@@ -197,7 +198,7 @@ TEST(Export, WavetableSourceAndWarnings) {
     };
     for (const Case& c : cases) {
         TempFolder temp;
-        std::vector<float> samples = stereo_sine(36000, 110.0, 48000.0f);
+        SampleBuffer samples = stereo_sine(36000, 110.0, 48000.0f);
         std::fill(samples.begin(), samples.begin() + 2 * 12000, 0.0f);
         Take take = take_with_slices(std::move(samples), 48000.0f, 128.0,
                                      {{0, 12000, {}, c.marked[0]}, {12000, 36000, 45, c.marked[1]}});
@@ -222,9 +223,9 @@ TEST(Export, SameSecondAndTempoClaimsANewFolder) {
     ASSERT_TRUE(a.ok() && b.ok());
     EXPECT_EQ(a->folder.filename(), "2024-02-29_120000_128bpm");
     EXPECT_EQ(b->folder.filename(), "2024-02-29_120000_128bpm_2");
-    EXPECT_EQ(read_wav(a->folder / "loop.wav").samples, first.samples);
+    EXPECT_EQ(read_wav(a->folder / "loop.wav").samples, plain_samples(first));
     EXPECT_EQ(names_in(a->folder), (std::set<std::string>{"loop.wav", "s01_A3.wav"}));
-    EXPECT_EQ(read_wav(b->folder / "loop.wav").samples, second.samples);
+    EXPECT_EQ(read_wav(b->folder / "loop.wav").samples, plain_samples(second));
     EXPECT_EQ(names_in(b->folder), (std::set<std::string>{"loop.wav", "s01.wav"}));
 }
 
@@ -244,7 +245,7 @@ TEST(Export, FailureOnTheThirdFileKeepsTheFirstTwo) {
     ASSERT_EQ(code, 0);
     const auto folder = temp.path() / "2024-02-29_120000_128bpm";
     EXPECT_EQ(names_in(folder), (std::set<std::string>{"loop.wav", "s01_A2.wav"}));
-    EXPECT_EQ(read_wav(folder / "loop.wav").samples, take.samples);
+    EXPECT_EQ(read_wav(folder / "loop.wav").samples, plain_samples(take));
     EXPECT_EQ(read_wav(folder / "s01_A2.wav").frames, 36000);
 }
 

@@ -34,7 +34,7 @@ TEST(SaveTakeConcurrency, RacingSavesNeverShareAName) {
     for (int i = 0; i < kSavers; ++i) {
         ASSERT_TRUE(results[i].ok()) << results[i].message();
         paths.insert(*results[i]);
-        EXPECT_EQ(testing::read_wav(*results[i]).samples, takes[i].samples);
+        EXPECT_EQ(testing::read_wav(*results[i]).samples, testing::plain_samples(takes[i]));
     }
     EXPECT_EQ(paths.size(), static_cast<std::size_t>(kSavers));
     EXPECT_TRUE(paths.contains(temp.path() / "takes" / "1970-01-01_000000_128bpm_1bar.wav"));

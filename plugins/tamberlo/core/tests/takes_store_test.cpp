@@ -12,6 +12,7 @@
 namespace tamberlo {
 namespace {
 
+using testing::plain_samples;
 using testing::read_wav;
 using testing::run_in_child;
 using testing::stereo_sine;
@@ -51,7 +52,7 @@ TEST(SaveTake, NameAndContents) {
         ASSERT_TRUE(file.opened) << c.name;
         EXPECT_EQ(file.channels, 2);
         EXPECT_EQ(file.sample_rate, c.rate);
-        EXPECT_EQ(file.samples, take.samples);
+        EXPECT_EQ(file.samples, plain_samples(take));
         EXPECT_FALSE(file.root_note);
     }
 }

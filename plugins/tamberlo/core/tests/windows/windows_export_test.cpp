@@ -46,7 +46,7 @@ TEST(WindowsExport, WritesTheLoopAndSlicesIntoAFolderNamedInUnicode) {
     ASSERT_TRUE(loop.ok()) << loop.message();
     EXPECT_EQ(loop->channels, 2);
     EXPECT_EQ(loop->sample_rate, 48000u);
-    EXPECT_EQ(loop->samples, take.samples);
+    EXPECT_EQ(loop->samples, tamberlo::testing::plain_samples(take));
 
     // A second export in the same second claims a folder of its own.
     auto again = tamberlo::export_take(take, settings, root / L"Documents", std::nullopt, 1709208000);

@@ -10,6 +10,7 @@
 
 #include "lowmoss/dsp/yin.hpp"
 #include "lowmoss/result.hpp"
+#include "tamberlo/core/sample_buffer.hpp"
 #include "tamberlo/core/settings.hpp"
 
 namespace tamberlo {
@@ -42,7 +43,7 @@ inline constexpr std::size_t kOverviewColumns = 2048;
 // ascending from 0 to the frame count, one slice per pair of neighbouring boundaries, 2048 overview
 // columns).
 struct Take {
-    std::vector<float> samples;  // interleaved stereo
+    SampleBuffer samples;  // interleaved stereo
     std::vector<TempoPoint> tempo_map;
     std::vector<std::uint64_t> boundaries;
     std::vector<Slice> slices;
@@ -55,12 +56,10 @@ struct Take {
 
     // Builds a take over the whole clip: a numerator or denominator of 0 becomes 1, the overview is built,
     // the boundaries are [0, frame count] and the one slice over them gets its note.
-    static Take create(std::vector<float> samples, float sample_rate, std::uint32_t bars,
-                       std::uint32_t numerator, std::uint32_t denominator, std::vector<TempoPoint> tempo_map,
-                       bool bar_aligned);
+    static Take create(SampleBuffer samples, float sample_rate, std::uint32_t bars, std::uint32_t numerator,
+                       std::uint32_t denominator, std::vector<TempoPoint> tempo_map, bool bar_aligned);
 
-    // An independent deep copy, for handing a take to a worker thread (equal to the original; the
-    // samples' fresh pages are faulted in at once).
+    // An independent deep copy, for handing a take to a worker thread (equal to the original).
     Take clone() const;
 
     // Field by field (a NaN sample never equals itself).
