@@ -32,10 +32,10 @@ TEST(CaptureConcurrency, TakesAreExactOrRefusedWhileTheWriterRuns) {
         std::minstd_rand random(13);
         constexpr std::uint64_t kMaxBlock = 1024;
         std::vector<float> left(kMaxBlock), right(kMaxBlock);
-        // About 200 times real time: the ring is overwritten again and again while the test runs, yet a
-        // copy of one bar can finish before its frames are. Unpaced, a fast machine laps the ring many
-        // times during every copy and no take ever comes back.
-        constexpr double kFramesPerSecond = 200.0 * kRate;
+        // Twenty times real time: the ring is overwritten every few tenths of a second while the test
+        // runs, yet a copy of one bar, even under a sanitizer, can finish before its frames are.
+        // Unpaced, a fast machine laps the ring many times during every copy and no take comes back.
+        constexpr double kFramesPerSecond = 20.0 * kRate;
         const auto start = std::chrono::steady_clock::now();
         const auto frames_due = [&] {
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
