@@ -12,11 +12,21 @@
 #if (defined(__SSE2__) && defined(__x86_64__)) || defined(_M_X64)
 #include <emmintrin.h>
 #define TAMBERLO_RING_SSE2 1
+#if defined(__GNUC__)
+#define TAMBERLO_RING_AVX2 1
+#endif
+#endif
+
+#if defined(__GNUC__)
+#define TAMBERLO_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define TAMBERLO_ALWAYS_INLINE
 #endif
 
 #include "chunked_append.hpp"
 #include "lowmoss/dsp/numeric.hpp"
 #include "musical_time.hpp"
+#include "ring_pass_choice.hpp"
 
 namespace tamberlo {
 
@@ -47,16 +57,17 @@ std::uint64_t pack(float left, float right) noexcept {
            (std::uint64_t{std::bit_cast<std::uint32_t>(right)} << 32);
 }
 
+using Pass = RingWriter::Pass;
+
 // Stores `count` frames into consecutive cells, passes them on to `out` (with its preview added, as
 // `P` says) in the same pass, and returns `peak` raised by their magnitudes. The peak never holds NaN,
 // so a NaN sample loses every comparison and is ignored. Each cell is one relaxed 64-bit store, so a
 // reader racing with the writer never sees a torn frame; the packing, the output and the peak take
 // four frames at a time where the processor allows, with the same arithmetic as one at a time.
-}  // namespace
-
-template <RingWriter::Pass P>
-float RingWriter::store_run(std::atomic<std::uint64_t>* cells, const float* left, const float* right,
-                            const BlockOutput& out, std::uint64_t count, float peak) noexcept {
+template <Pass P>
+TAMBERLO_ALWAYS_INLINE inline float store_frames(std::atomic<std::uint64_t>* cells, const float* left,
+                                                 const float* right, const BlockOutput& out,
+                                                 std::uint64_t count, float peak) noexcept {
     // Locals, so that no store through the output makes the compiler reload them.
     float* const out_left = out.left;
     float* const out_right = out.right;
@@ -119,7 +130,38 @@ float RingWriter::store_run(std::atomic<std::uint64_t>* cells, const float* left
     return peak;
 }
 
-namespace {
+// The same pass compiled for every x86-64 processor, and for those with AVX2, whose three-operand
+// forms of the same instructions save a quarter of the pass; the processor is asked once, when the
+// library loads.
+template <Pass P>
+float store_run_baseline(std::atomic<std::uint64_t>* cells, const float* left, const float* right,
+                         const BlockOutput& out, std::uint64_t count, float peak) noexcept {
+    return store_frames<P>(cells, left, right, out, count, peak);
+}
+
+#if defined(TAMBERLO_RING_AVX2)
+template <Pass P>
+__attribute__((target("avx2"))) float store_run_avx2(std::atomic<std::uint64_t>* cells, const float* left,
+                                                     const float* right, const BlockOutput& out,
+                                                     std::uint64_t count, float peak) noexcept {
+    return store_frames<P>(cells, left, right, out, count, peak);
+}
+
+const bool processor_has_avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+std::atomic<bool> use_avx2{processor_has_avx2};
+#endif
+
+template <Pass P>
+float store_run(std::atomic<std::uint64_t>* cells, const float* left, const float* right,
+                const BlockOutput& out, std::uint64_t count, float peak) noexcept {
+#if defined(TAMBERLO_RING_AVX2)
+    if (use_avx2.load(relaxed)) return store_run_avx2<P>(cells, left, right, out, count, peak);
+#endif
+    return store_run_baseline<P>(cells, left, right, out, count, peak);
+}
 
 // The part of `out` that starts `frames` frames later.
 BlockOutput advanced(const BlockOutput& out, std::uint64_t frames) noexcept {
@@ -131,6 +173,22 @@ BlockOutput advanced(const BlockOutput& out, std::uint64_t frames) noexcept {
 }
 
 }  // namespace
+
+bool ring_pass_uses_avx2() noexcept {
+#if defined(TAMBERLO_RING_AVX2)
+    return use_avx2.load(relaxed);
+#else
+    return false;
+#endif
+}
+
+void ring_pass_use_avx2(bool on) noexcept {
+#if defined(TAMBERLO_RING_AVX2)
+    use_avx2.store(on && processor_has_avx2, relaxed);
+#else
+    (void)on;
+#endif
+}
 
 double TransportState::beats_per_bar() const noexcept {
     return tamberlo::beats_per_bar(numerator, denominator);

@@ -1,5 +1,7 @@
 #include "tamberlo/core/ring.hpp"
 
+#include "ring_pass_choice.hpp"
+
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
 #include <sys/resource.h>
@@ -211,7 +213,27 @@ TEST(RingWriterTest, StoresSamplesUnchangedAndTracksThePeakIgnoringNaN) {
     EXPECT_EQ(ring->take_peak(), 0.0f);
 }
 
+void blocks_store_their_samples_wherever_they_wrap();
+void the_write_pass_hands_on_the_input();
+
+// Runs `body` with each build of the write pass this machine can run.
+template <typename Body>
+void for_each_write_pass(Body&& body) {
+    const bool initial = ring_pass_uses_avx2();
+    for (const bool avx2 : {false, true}) {
+        ring_pass_use_avx2(avx2);
+        if (ring_pass_uses_avx2() != avx2) continue;  // not on this processor
+        SCOPED_TRACE(avx2 ? "AVX2 pass" : "baseline pass");
+        body();
+    }
+    ring_pass_use_avx2(initial);
+}
+
 TEST(RingWriterTest, BlocksStoreTheirSamplesBitForBitAndTheirPeakWhereverTheyWrap) {
+    for_each_write_pass([] { blocks_store_their_samples_wherever_they_wrap(); });
+}
+
+void blocks_store_their_samples_wherever_they_wrap() {
     const float inf = std::numeric_limits<float>::infinity();
     const float denormal = std::numeric_limits<float>::denorm_min();
     // NaN and the largest magnitude in every lane of a group of four, signed zeros, a denormal.
@@ -280,6 +302,10 @@ TEST(RingWriterTest, BlocksStoreTheirSamplesBitForBitAndTheirPeakWhereverTheyWra
 // The block's output from the write pass: the input passed on, a preview added to it on the way, and a
 // mono block's one channel given twice; wherever the ring wraps, and in pieces.
 TEST(RingWriterTest, TheWritePassHandsOnTheInputWithThePreviewAdded) {
+    for_each_write_pass([] { the_write_pass_hands_on_the_input(); });
+}
+
+void the_write_pass_hands_on_the_input() {
     const float denormal = std::numeric_limits<float>::denorm_min();
     std::vector<float> left, right, preview;
     for (int i = 0; i < 23; ++i) {

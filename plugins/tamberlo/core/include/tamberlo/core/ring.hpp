@@ -145,16 +145,13 @@ struct RingWriter {
     // Back to a fresh ring: position, since_entry, block_peak and slot 0, no last reading.
     void reset() noexcept;
 
-  private:
     // What a write pass does with the output besides recording the input.
     enum class Pass { none, copy, add_stereo, add_mono };
 
+  private:
     template <Pass P>
     void write_run(Ring& ring, const float* left, const float* right, const BlockOutput& out,
                    std::uint64_t frames) noexcept;
-    template <Pass P>
-    static float store_run(std::atomic<std::uint64_t>* cells, const float* left, const float* right,
-                           const BlockOutput& out, std::uint64_t count, float peak) noexcept;
 
     // Whether a playing transport still follows the course of the last entry; a stopped one always does.
     bool on_course(const Ring& ring, const TransportState& now) const noexcept;
