@@ -401,7 +401,7 @@ void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
 void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
                               const BlockOutput& out) noexcept {
     if (out.preview == nullptr)
-        write_run<Pass::copy>(ring, left, right, out, frames);
+        write_frames(ring, left, right, frames, out.left, out.right);
     else if (out.mono)
         write_run<Pass::add_mono>(ring, left, right, out, frames);
     else
