@@ -97,9 +97,8 @@ clap_process_status Plugin::process_plugin(const clap_process& process) noexcept
         process.audio_outputs[0].constant_mask = 0;
         if (process.audio_outputs_count > 1) pass_through(process, 1);
     }
-    const Transport transport =
-        transport_from_clap(process.transport, sample_rate_.load(std::memory_order_relaxed));
-    this->process(block, transport);
+    read_transport(block_transport_, process.transport, sample_rate_.load(std::memory_order_relaxed));
+    this->process(block, block_transport_);
     return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
 }
 

@@ -13,7 +13,18 @@
 #include <emmintrin.h>
 #define TAMBERLO_RING_SSE2 1
 #if defined(__GNUC__)
+#include <immintrin.h>
 #define TAMBERLO_RING_AVX2 1
+#endif
+#endif
+
+// The sanitizers cannot see a store made in assembly: under them every cell is written through its
+// atomic, which is what they check.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define TAMBERLO_RING_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define TAMBERLO_RING_SANITIZED 1
 #endif
 #endif
 
@@ -58,6 +69,15 @@ std::uint64_t pack(float left, float right) noexcept {
 }
 
 using Pass = RingWriter::Pass;
+
+// The part of `out` that starts `frames` frames later.
+BlockOutput advanced(const BlockOutput& out, std::uint64_t frames) noexcept {
+    BlockOutput later = out;
+    if (later.left != nullptr) later.left += frames;
+    if (later.right != nullptr) later.right += frames;
+    if (later.preview != nullptr) later.preview += 2 * frames;
+    return later;
+}
 
 // Stores `count` frames into consecutive cells, passes them on to `out` (with its preview added, as
 // `P` says) in the same pass, and returns `peak` raised by their magnitudes. The peak never holds NaN,
@@ -130,9 +150,7 @@ TAMBERLO_ALWAYS_INLINE inline float store_frames(std::atomic<std::uint64_t>* cel
     return peak;
 }
 
-// The same pass compiled for every x86-64 processor, and for those with AVX2, whose three-operand
-// forms of the same instructions save a quarter of the pass; the processor is asked once, when the
-// library loads.
+// The same pass compiled for every x86-64 processor, and for those with AVX2, below.
 template <Pass P>
 float store_run_baseline(std::atomic<std::uint64_t>* cells, const float* left, const float* right,
                          const BlockOutput& out, std::uint64_t count, float peak) noexcept {
@@ -140,11 +158,83 @@ float store_run_baseline(std::atomic<std::uint64_t>* cells, const float* left, c
 }
 
 #if defined(TAMBERLO_RING_AVX2)
+// Two neighbouring cells, the first on a 16-byte boundary, as the store below sees them.
+struct __attribute__((may_alias, aligned(16))) CellPair {
+    std::uint64_t cells[2];
+};
+
+// Stores two frames, interleaved, into a pair of cells with one aligned 16-byte store. Every processor
+// with AVX makes such a store single-copy atomic, so a reader's 64-bit load of either cell sees it
+// whole; it halves the stores, which is what bounds the pass. C++ has no atomic that compiles to it.
+__attribute__((target("avx2"), always_inline)) inline void store_pair(std::atomic<std::uint64_t>* cells,
+                                                                      __m128 frames) noexcept {
+#if defined(TAMBERLO_RING_SANITIZED)
+    const __m128i bits = _mm_castps_si128(frames);
+    cells[0].store(static_cast<std::uint64_t>(_mm_cvtsi128_si64(bits)), relaxed);
+    cells[1].store(static_cast<std::uint64_t>(_mm_extract_epi64(bits, 1)), relaxed);
+#else
+    asm("vmovaps %1, %0" : "=m"(*reinterpret_cast<CellPair*>(cells)) : "x"(frames));
+#endif
+}
+
+// The pass for processors with AVX2: eight frames a step, whole vectors to the output, and the cells
+// in pairs, after one frame alone where the run starts on an odd cell. Each output sample is the same
+// single operation as in the baseline pass, so both give the same bits.
 template <Pass P>
 __attribute__((target("avx2"))) float store_run_avx2(std::atomic<std::uint64_t>* cells, const float* left,
                                                      const float* right, const BlockOutput& out,
                                                      std::uint64_t count, float peak) noexcept {
-    return store_frames<P>(cells, left, right, out, count, peak);
+    std::uint64_t i = 0;
+    if (count > 0 && (reinterpret_cast<std::uintptr_t>(cells) & 8) != 0) {
+        peak = store_frames<P>(cells, left, right, out, 1, peak);
+        i = 1;
+    }
+    float* const out_left = out.left;
+    float* const out_right = out.right;
+    const float* const preview = out.preview;
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    __m256 left_peak = _mm256_setzero_ps(), right_peak = left_peak;
+    for (; i + 8 <= count; i += 8) {
+        const __m256 l = _mm256_loadu_ps(left + i);
+        const __m256 r = _mm256_loadu_ps(right + i);
+        if constexpr (P == Pass::copy) {
+            _mm256_storeu_ps(out_left + i, l);
+            _mm256_storeu_ps(out_right + i, r);
+        } else if constexpr (P == Pass::add_stereo || P == Pass::add_mono) {
+            // Frames 0-3 and 4-7 of the preview, each interleaved; the shuffles gather each channel
+            // within the 128-bit lanes, the permute puts the lanes' halves in frame order.
+            const __m256 first = _mm256_loadu_ps(preview + 2 * i);
+            const __m256 second = _mm256_loadu_ps(preview + 2 * i + 8);
+            const __m256 preview_left = _mm256_castpd_ps(_mm256_permute4x64_pd(
+                _mm256_castps_pd(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))),
+                _MM_SHUFFLE(3, 1, 2, 0)));
+            const __m256 preview_right = _mm256_castpd_ps(_mm256_permute4x64_pd(
+                _mm256_castps_pd(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))),
+                _MM_SHUFFLE(3, 1, 2, 0)));
+            if constexpr (P == Pass::add_stereo) {
+                _mm256_storeu_ps(out_left + i, _mm256_add_ps(l, preview_left));
+                _mm256_storeu_ps(out_right + i, _mm256_add_ps(r, preview_right));
+            } else {
+                const __m256 mean =
+                    _mm256_mul_ps(_mm256_add_ps(preview_left, preview_right), _mm256_set1_ps(0.5f));
+                _mm256_storeu_ps(out_left + i, _mm256_add_ps(l, mean));
+            }
+        }
+        // Interleaved within the lanes: frames 0, 1 | 4, 5 and 2, 3 | 6, 7.
+        const __m256 low = _mm256_unpacklo_ps(l, r);
+        const __m256 high = _mm256_unpackhi_ps(l, r);
+        store_pair(cells + i, _mm256_castps256_ps128(low));
+        store_pair(cells + i + 2, _mm256_castps256_ps128(high));
+        store_pair(cells + i + 4, _mm256_extractf128_ps(low, 1));
+        store_pair(cells + i + 6, _mm256_extractf128_ps(high, 1));
+        left_peak = _mm256_max_ps(_mm256_and_ps(l, magnitude), left_peak);
+        right_peak = _mm256_max_ps(_mm256_and_ps(r, magnitude), right_peak);
+    }
+    alignas(32) float lanes[8];
+    _mm256_store_ps(lanes, _mm256_max_ps(left_peak, right_peak));
+    for (const float lane : lanes) peak = std::max(peak, lane);
+    if (i == count) return peak;
+    return store_frames<P>(cells + i, left + i, right + i, advanced(out, i), count - i, peak);
 }
 
 const bool processor_has_avx2 = [] {
@@ -161,15 +251,6 @@ float store_run(std::atomic<std::uint64_t>* cells, const float* left, const floa
     if (use_avx2.load(relaxed)) return store_run_avx2<P>(cells, left, right, out, count, peak);
 #endif
     return store_run_baseline<P>(cells, left, right, out, count, peak);
-}
-
-// The part of `out` that starts `frames` frames later.
-BlockOutput advanced(const BlockOutput& out, std::uint64_t frames) noexcept {
-    BlockOutput later = out;
-    if (later.left != nullptr) later.left += frames;
-    if (later.right != nullptr) later.right += frames;
-    if (later.preview != nullptr) later.preview += 2 * frames;
-    return later;
 }
 
 }  // namespace
@@ -353,24 +434,25 @@ void RingWriter::record_transport(Ring& ring, const std::optional<TransportState
 }
 
 template <RingWriter::Pass P>
-void RingWriter::write_run(Ring& ring, const float* left, const float* right, const BlockOutput& out,
-                           std::uint64_t frames) noexcept {
+TAMBERLO_ALWAYS_INLINE inline void RingWriter::write_run(Ring& ring, const float* left, const float* right,
+                                                         const BlockOutput& out,
+                                                         std::uint64_t frames) noexcept {
     if (frames == 0) return;
     ring.writing_until_.store(position + frames, relaxed);
     // Makes the announcement visible to any reader that sees one of the cells stored after it.
     std::atomic_thread_fence(std::memory_order_release);
     std::atomic<std::uint64_t>* const cells = ring.samples_.get();
-    float peak = block_peak;
-    std::uint64_t at = slot;
-    // At most two runs per pass over the storage: up to its end, then from its start.
-    for (std::uint64_t done = 0; done < frames;) {
-        const std::uint64_t run = std::min(frames - done, ring.capacity_ - at);
-        peak = store_run<P>(cells + at, left + done, right + done, done == 0 ? out : advanced(out, done), run,
-                            peak);
-        done += run;
-        at += run;
-        if (at == ring.capacity_) at = 0;
+    // Up to the end of the storage, then from its start as often as the block goes round (a ring can
+    // be shorter than a block).
+    std::uint64_t run = std::min(frames, ring.capacity_ - slot);
+    float peak = store_run<P>(cells + slot, left, right, out, run, block_peak);
+    std::uint64_t at = slot + run;
+    for (std::uint64_t done = run; done < frames; done += run) {
+        run = std::min(frames - done, ring.capacity_);
+        peak = store_run<P>(cells, left + done, right + done, advanced(out, done), run, peak);
+        at = run;
     }
+    if (at == ring.capacity_) at = 0;
     block_peak = peak;
     slot = at;
     position += frames;

@@ -262,6 +262,9 @@ void blocks_store_their_samples_wherever_they_wrap() {
         {4.0f, 3, 11, {11}, 4.0f},      // longer than the ring: only the last 4 stay
         {37.0f, 30, 25, {9, 16}, inf},  // wraps inside a group of four
         {16.0f, 16, 16, {16}, 6.0f},    // starts exactly at the wrap
+        {64.0f, 1, 25, {25}, inf},      // an odd cell first, then groups of eight
+        {64.0f, 3, 20, {20}, 7.0f},
+        {37.0f, 29, 25, {25}, inf},  // from an odd cell up to the wrap, then groups from the start
     };
     for (const Case& c : cases) {
         auto ring = make_ring(c.rate, 1.0f);
@@ -321,7 +324,8 @@ void the_write_pass_hands_on_the_input() {
         std::vector<std::uint64_t> pieces;
     };
     const Case cases[] = {
-        {64.0f, 0, {23}}, {64.0f, 3, {3}}, {64.0f, 0, {4, 1, 7, 11}}, {37.0f, 30, {23}}, {8.0f, 6, {9, 14}},
+        {64.0f, 0, {23}},   {64.0f, 3, {3}},  {64.0f, 0, {4, 1, 7, 11}}, {37.0f, 30, {23}},
+        {8.0f, 6, {9, 14}}, {64.0f, 1, {23}}, {37.0f, 29, {23}},         {64.0f, 5, {2, 21}},
     };
     const auto same = [](float got, float want) {
         return std::isnan(want) ? std::isnan(got)
@@ -348,6 +352,10 @@ void the_write_pass_hands_on_the_input() {
                 done += piece;
             }
             writer.publish(*ring);
+            float want_peak = 0.0f;  // of the input only; NaN never counts
+            for (std::uint64_t i = 0; i < done; ++i)
+                for (const float x : {left[i], in_right[i]})
+                    if (std::fabs(x) > want_peak) want_peak = std::fabs(x);
             const std::string context = "form " + std::to_string(int(form)) + ", " +
                                         std::to_string(c.before) + " before, capacity " +
                                         std::to_string(ring->capacity());
@@ -364,6 +372,8 @@ void the_write_pass_hands_on_the_input() {
                     EXPECT_TRUE(same(out_right[i], want_right)) << context << ", frame " << i;
                 }
             }
+            EXPECT_EQ(ring->take_peak(), std::max(want_peak, c.before > 0 ? float(c.before - 1) : 0.0f))
+                << context;
             const std::uint64_t kept = std::min<std::uint64_t>(done, ring->capacity());
             auto copy = ring->copy_range(ring->written() - kept, ring->written());
             ASSERT_TRUE(copy.ok()) << context;

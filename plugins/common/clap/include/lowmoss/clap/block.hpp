@@ -48,25 +48,41 @@ struct Transport {
     bool playing = false;
 };
 
-// Reads a CLAP transport (NULL: a free-running host, nothing but the sample rate). Inline: every
-// audio block reads one.
-inline Transport transport_from_clap(const clap_event_transport* transport, float sample_rate) noexcept {
-    Transport out;
+// Reads a CLAP transport into `out`, every field (NULL: a free-running host, nothing but the sample
+// rate). Inline: every audio block reads one. It fills a transport the caller keeps: zeroing a fresh
+// one first costs a block more than reading the host's.
+inline void read_transport(Transport& out, const clap_event_transport* transport,
+                           float sample_rate) noexcept {
     out.sample_rate = sample_rate;
-    if (transport == nullptr) return out;
-    const uint32_t flags = transport->flags;
-    if (flags & CLAP_TRANSPORT_HAS_TEMPO) out.tempo = transport->tempo;
+    out.samples.reset();
+    const uint32_t flags = transport != nullptr ? transport->flags : 0u;
+    if (flags & CLAP_TRANSPORT_HAS_TEMPO)
+        out.tempo = transport->tempo;
+    else
+        out.tempo.reset();
     if (flags & CLAP_TRANSPORT_HAS_BEATS_TIMELINE)
         out.beats =
             static_cast<double>(transport->song_pos_beats) / static_cast<double>(CLAP_BEATTIME_FACTOR);
+    else
+        out.beats.reset();
     if (flags & CLAP_TRANSPORT_HAS_SECONDS_TIMELINE)
         out.seconds =
             static_cast<double>(transport->song_pos_seconds) / static_cast<double>(CLAP_SECTIME_FACTOR);
+    else
+        out.seconds.reset();
     if (flags & CLAP_TRANSPORT_HAS_TIME_SIGNATURE) {
         out.numerator = static_cast<int32_t>(transport->tsig_num);
         out.denominator = static_cast<int32_t>(transport->tsig_denom);
+    } else {
+        out.numerator.reset();
+        out.denominator.reset();
     }
     out.playing = (flags & CLAP_TRANSPORT_IS_PLAYING) != 0;
+}
+
+inline Transport transport_from_clap(const clap_event_transport* transport, float sample_rate) noexcept {
+    Transport out;
+    read_transport(out, transport, sample_rate);
     return out;
 }
 

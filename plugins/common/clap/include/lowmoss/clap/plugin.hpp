@@ -150,6 +150,7 @@ class Plugin {
     std::atomic<bool> processing_{false};
     clap_plugin_render_mode render_mode_ = CLAP_RENDER_REALTIME;
     PluginLock plugin_lock_;
+    Transport block_transport_;  // [audio-thread] the block's transport, refilled every block
 };
 
 }  // namespace lowmoss::clap
