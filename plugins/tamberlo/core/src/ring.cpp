@@ -467,7 +467,8 @@ void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
 void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
                               float* out_left, float* out_right) noexcept {
     // In place, the output already is the input. A short block is copied on in the recording pass,
-    // which saves the calls; a long one by memmove, whose wide stores beat the pass's narrow ones.
+    // which saves the calls; a long one by memmove, whose wide stores beat the baseline pass's 16-byte
+    // ones (the AVX2 pass's 32-byte stores only match them).
     constexpr std::uint64_t copied_apart = 1024;
     if (out_left == left && out_right == right) {
         write_run<Pass::none>(ring, left, right, BlockOutput{}, frames);
