@@ -1,7 +1,5 @@
 #include "tamberlo/core/ring.hpp"
 
-#include "ring_pass_choice.hpp"
-
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
 #include <sys/resource.h>
@@ -213,27 +211,7 @@ TEST(RingWriterTest, StoresSamplesUnchangedAndTracksThePeakIgnoringNaN) {
     EXPECT_EQ(ring->take_peak(), 0.0f);
 }
 
-void blocks_store_their_samples_wherever_they_wrap();
-void the_write_pass_hands_on_the_input();
-
-// Runs `body` with each build of the write pass this machine can run.
-template <typename Body>
-void for_each_write_pass(Body&& body) {
-    const bool initial = ring_pass_uses_avx2();
-    for (const bool avx2 : {false, true}) {
-        ring_pass_use_avx2(avx2);
-        if (ring_pass_uses_avx2() != avx2) continue;  // not on this processor
-        SCOPED_TRACE(avx2 ? "AVX2 pass" : "baseline pass");
-        body();
-    }
-    ring_pass_use_avx2(initial);
-}
-
 TEST(RingWriterTest, BlocksStoreTheirSamplesBitForBitAndTheirPeakWhereverTheyWrap) {
-    for_each_write_pass([] { blocks_store_their_samples_wherever_they_wrap(); });
-}
-
-void blocks_store_their_samples_wherever_they_wrap() {
     const float inf = std::numeric_limits<float>::infinity();
     const float denormal = std::numeric_limits<float>::denorm_min();
     // NaN and the largest magnitude in every lane of a group of four, signed zeros, a denormal.
@@ -262,7 +240,7 @@ void blocks_store_their_samples_wherever_they_wrap() {
         {4.0f, 3, 11, {11}, 4.0f},      // longer than the ring: only the last 4 stay
         {37.0f, 30, 25, {9, 16}, inf},  // wraps inside a group of four
         {16.0f, 16, 16, {16}, 6.0f},    // starts exactly at the wrap
-        {64.0f, 1, 25, {25}, inf},      // an odd cell first, then groups of eight
+        {64.0f, 1, 25, {25}, inf},      // an odd cell first, then groups of four
         {64.0f, 3, 20, {20}, 7.0f},
         {37.0f, 29, 25, {25}, inf},  // from an odd cell up to the wrap, then groups from the start
     };
@@ -305,10 +283,6 @@ void blocks_store_their_samples_wherever_they_wrap() {
 // The block's output from the write pass: the input passed on, a preview added to it on the way, and a
 // mono block's one channel given twice; wherever the ring wraps, and in pieces.
 TEST(RingWriterTest, TheWritePassHandsOnTheInputWithThePreviewAdded) {
-    for_each_write_pass([] { the_write_pass_hands_on_the_input(); });
-}
-
-void the_write_pass_hands_on_the_input() {
     const float denormal = std::numeric_limits<float>::denorm_min();
     std::vector<float> left, right, preview;
     for (int i = 0; i < 23; ++i) {
