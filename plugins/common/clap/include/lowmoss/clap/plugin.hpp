@@ -97,8 +97,8 @@ class Plugin {
     // [audio-thread & active] Under the plug-in lock; also at every start of processing, and on the
     // main thread right after a re-activation's commit.
     virtual void reset() noexcept = 0;
-    // [audio-thread & active & processing] Under the plug-in lock. Writes every output frame of the
-    // block (see AudioBlock).
+    // [audio-thread & active & processing] Under the plug-in lock. The block in place: its channels hold
+    // the input on entry (see AudioBlock).
     virtual void process(AudioBlock& block, const Transport& transport) noexcept = 0;
     // [main-thread]
     virtual void on_main_thread() {}
