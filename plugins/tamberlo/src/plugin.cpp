@@ -73,7 +73,7 @@ void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
         std::uint32_t mixed = 0;
         voice_.next_frames(queues, block.frames, [&](std::span<const float> preview) {
             mixed = static_cast<std::uint32_t>(preview.size() / 2);
-            writer_.write_frames(ring, left, right, mixed, BlockOutput{left, right, preview.data(), !stereo});
+            writer_.write_frames(ring, left, right, mixed, preview.data());
         });
         if (mixed < block.frames)
             writer_.write_frames(ring, left + mixed, right + mixed, block.frames - mixed);

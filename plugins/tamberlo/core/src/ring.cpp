@@ -49,27 +49,15 @@ std::uint64_t pack(float left, float right) noexcept {
 
 using Pass = RingWriter::Pass;
 
-// The part of `out` that starts `frames` frames later.
-BlockOutput advanced(const BlockOutput& out, std::uint64_t frames) noexcept {
-    BlockOutput later = out;
-    if (later.left != nullptr) later.left += frames;
-    if (later.right != nullptr) later.right += frames;
-    if (later.preview != nullptr) later.preview += 2 * frames;
-    return later;
-}
-
-// Stores `count` frames into consecutive cells, passes them on to `out` (with its preview added, as
-// `P` says) in the same pass, and returns `peak` raised by their magnitudes. The peak never holds NaN,
-// so a NaN sample loses every comparison and is ignored. Each cell is one relaxed 64-bit store, so a
-// reader racing with the writer never sees a torn frame; the packing, the output and the peak take
-// four frames at a time where the processor allows, with the same arithmetic as one at a time.
+// Stores `count` frames of the channels into consecutive cells, adds the preview to the channels as `P`
+// says, in the same pass and after the frame is recorded, and returns `peak` raised by the recorded
+// magnitudes. The peak never holds NaN, so a NaN sample loses every comparison and is ignored. Each cell
+// is one relaxed 64-bit store, so a reader racing with the writer never sees a torn frame; the packing,
+// the mix and the peak take four frames at a time where the processor allows, with the same arithmetic
+// as one at a time.
 template <Pass P>
-float store_frames(std::atomic<std::uint64_t>* cells, const float* left, const float* right,
-                   const BlockOutput& out, std::uint64_t count, float peak) noexcept {
-    // Locals, so that no store through the output makes the compiler reload them.
-    float* const out_left = out.left;
-    float* const out_right = out.right;
-    const float* const preview = out.preview;
+float store_frames(std::atomic<std::uint64_t>* cells, float* left, float* right, const float* preview,
+                   std::uint64_t count, float peak) noexcept {
     std::uint64_t i = 0;
 #if defined(TAMBERLO_RING_SSE2)
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
@@ -77,20 +65,17 @@ float store_frames(std::atomic<std::uint64_t>* cells, const float* left, const f
     for (; i + 4 <= count; i += 4) {
         const __m128 l = _mm_loadu_ps(left + i);
         const __m128 r = _mm_loadu_ps(right + i);
-        if constexpr (P == Pass::copy) {
-            _mm_storeu_ps(out_left + i, l);
-            _mm_storeu_ps(out_right + i, r);
-        } else if constexpr (P == Pass::add_stereo || P == Pass::add_mono) {
+        if constexpr (P != Pass::record) {
             const __m128 first = _mm_loadu_ps(preview + 2 * i);
             const __m128 second = _mm_loadu_ps(preview + 2 * i + 4);
             const __m128 preview_left = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
             const __m128 preview_right = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
             if constexpr (P == Pass::add_stereo) {
-                _mm_storeu_ps(out_left + i, _mm_add_ps(l, preview_left));
-                _mm_storeu_ps(out_right + i, _mm_add_ps(r, preview_right));
+                _mm_storeu_ps(left + i, _mm_add_ps(l, preview_left));
+                _mm_storeu_ps(right + i, _mm_add_ps(r, preview_right));
             } else {
                 const __m128 mean = _mm_mul_ps(_mm_add_ps(preview_left, preview_right), _mm_set1_ps(0.5f));
-                _mm_storeu_ps(out_left + i, _mm_add_ps(l, mean));
+                _mm_storeu_ps(left + i, _mm_add_ps(l, mean));
             }
         }
         // Interleaved, the two halves are already the cells of frames i, i + 1 and i + 2, i + 3.
@@ -112,14 +97,11 @@ float store_frames(std::atomic<std::uint64_t>* cells, const float* left, const f
 #endif
     for (; i < count; ++i) {
         const float l = left[i], r = right[i];
-        if constexpr (P == Pass::copy) {
-            out_left[i] = l;
-            out_right[i] = r;
-        } else if constexpr (P == Pass::add_stereo) {
-            out_left[i] = l + preview[2 * i];
-            out_right[i] = r + preview[2 * i + 1];
+        if constexpr (P == Pass::add_stereo) {
+            left[i] = l + preview[2 * i];
+            right[i] = r + preview[2 * i + 1];
         } else if constexpr (P == Pass::add_mono) {
-            out_left[i] = l + (preview[2 * i] + preview[2 * i + 1]) * 0.5f;
+            left[i] = l + (preview[2 * i] + preview[2 * i + 1]) * 0.5f;
         }
         cells[i].store(pack(l, r), relaxed);
         if (std::fabs(l) > peak) peak = std::fabs(l);
@@ -293,7 +275,7 @@ void RingWriter::record_transport(Ring& ring, const std::optional<TransportState
 }
 
 template <RingWriter::Pass P>
-void RingWriter::write_run(Ring& ring, const float* left, const float* right, const BlockOutput& out,
+void RingWriter::write_run(Ring& ring, float* left, float* right, const float* preview,
                            std::uint64_t frames) noexcept {
     if (frames == 0) return;
     ring.writing_until_.store(position + frames, relaxed);
@@ -303,11 +285,12 @@ void RingWriter::write_run(Ring& ring, const float* left, const float* right, co
     // Up to the end of the storage, then from its start as often as the block goes round (a ring can
     // be shorter than a block).
     std::uint64_t run = std::min(frames, ring.capacity_ - slot);
-    float peak = store_frames<P>(cells + slot, left, right, out, run, block_peak);
+    float peak = store_frames<P>(cells + slot, left, right, preview, run, block_peak);
     std::uint64_t at = slot + run;
     for (std::uint64_t done = run; done < frames; done += run) {
         run = std::min(frames - done, ring.capacity_);
-        peak = store_frames<P>(cells, left + done, right + done, advanced(out, done), run, peak);
+        peak = store_frames<P>(cells, left + done, right + done,
+                               P == Pass::record ? nullptr : preview + 2 * done, run, peak);
         at = run;
     }
     if (at == ring.capacity_) at = 0;
@@ -317,35 +300,14 @@ void RingWriter::write_run(Ring& ring, const float* left, const float* right, co
     since_entry += frames;
 }
 
-void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
-                              std::uint64_t frames) noexcept {
-    write_run<Pass::none>(ring, left, right, BlockOutput{}, frames);
-}
-
-void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
-                              float* out_left, float* out_right) noexcept {
-    // In place, the output already is the input. A short block is copied on in the recording pass,
-    // which saves the calls; a long one by memmove, whose wide stores beat the pass's 16-byte ones.
-    constexpr std::uint64_t copied_apart = 1024;
-    if (out_left == left && out_right == right) {
-        write_run<Pass::none>(ring, left, right, BlockOutput{}, frames);
-    } else if (frames >= copied_apart) {
-        std::memmove(out_left, left, frames * sizeof(float));
-        if (out_right != out_left || right != left) std::memmove(out_right, right, frames * sizeof(float));
-        write_run<Pass::none>(ring, out_left, out_right, BlockOutput{}, frames);
-    } else {
-        write_run<Pass::copy>(ring, left, right, BlockOutput{out_left, out_right, nullptr, false}, frames);
-    }
-}
-
-void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
-                              const BlockOutput& out) noexcept {
-    if (out.preview == nullptr)
-        write_frames(ring, left, right, frames, out.left, out.right);
-    else if (out.mono)
-        write_run<Pass::add_mono>(ring, left, right, out, frames);
+void RingWriter::write_frames(Ring& ring, float* left, float* right, std::uint64_t frames,
+                              const float* preview) noexcept {
+    if (preview == nullptr)
+        write_run<Pass::record>(ring, left, right, nullptr, frames);
+    else if (left == right)
+        write_run<Pass::add_mono>(ring, left, right, preview, frames);
     else
-        write_run<Pass::add_stereo>(ring, left, right, out, frames);
+        write_run<Pass::add_stereo>(ring, left, right, preview, frames);
 }
 
 void RingWriter::publish(Ring& ring) noexcept {

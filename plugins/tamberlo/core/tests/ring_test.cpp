@@ -215,12 +215,12 @@ TEST(RingWriterTest, BlocksStoreTheirSamplesBitForBitAndTheirPeakWhereverTheyWra
     const float inf = std::numeric_limits<float>::infinity();
     const float denormal = std::numeric_limits<float>::denorm_min();
     // NaN and the largest magnitude in every lane of a group of four, signed zeros, a denormal.
-    const std::vector<float> left = {0.5f,   nan_f, -0.75f, 0.0f,  -0.0f, 0.25f, nan_f,   1.5f, -2.0f,
-                                     0.125f, 3.0f,  -3.5f,  nan_f, 0.1f,  0.2f,  -0.3f,   7.0f, nan_f,
-                                     0.0f,   -0.0f, 0.05f,  0.5f,  -0.5f, 2.5f,  denormal};
-    const std::vector<float> right = {-0.5f, 0.1f,  nan_f, nan_f, 4.0f,  0.0f,   nan_f,    -1.0f, 0.5f,
-                                      0.0f,  nan_f, 0.25f, -6.0f, nan_f, -0.0f,  0.0f,     0.5f,  nan_f,
-                                      nan_f, 1.0f,  -inf,  0.75f, 0.5f,  -0.25f, -denormal};
+    std::vector<float> left = {0.5f,   nan_f, -0.75f, 0.0f,  -0.0f, 0.25f, nan_f,   1.5f, -2.0f,
+                               0.125f, 3.0f,  -3.5f,  nan_f, 0.1f,  0.2f,  -0.3f,   7.0f, nan_f,
+                               0.0f,   -0.0f, 0.05f,  0.5f,  -0.5f, 2.5f,  denormal};
+    std::vector<float> right = {-0.5f, 0.1f,  nan_f, nan_f, 4.0f,  0.0f,   nan_f,    -1.0f, 0.5f,
+                                0.0f,  nan_f, 0.25f, -6.0f, nan_f, -0.0f,  0.0f,     0.5f,  nan_f,
+                                nan_f, 1.0f,  -inf,  0.75f, 0.5f,  -0.25f, -denormal};
     struct Case {
         float rate;                         // the ring's capacity, at one second
         std::uint64_t before;               // frames written (and published) first
@@ -280,9 +280,10 @@ TEST(RingWriterTest, BlocksStoreTheirSamplesBitForBitAndTheirPeakWhereverTheyWra
     }
 }
 
-// The block's output from the write pass: the input passed on, a preview added to it on the way, and a
-// mono block's one channel given twice; wherever the ring wraps, and in pieces.
-TEST(RingWriterTest, TheWritePassHandsOnTheInputWithThePreviewAdded) {
+// The block's channels after the write pass: unchanged without a preview, the preview added in place
+// with one, and a mono block's one channel given twice; wherever the ring wraps, and in pieces. The ring
+// always holds the input as it was before the preview went in.
+TEST(RingWriterTest, TheWritePassAddsThePreviewInPlaceAfterRecordingTheInput) {
     const float denormal = std::numeric_limits<float>::denorm_min();
     std::vector<float> left, right, preview;
     for (int i = 0; i < 23; ++i) {
@@ -291,7 +292,7 @@ TEST(RingWriterTest, TheWritePassHandsOnTheInputWithThePreviewAdded) {
         preview.push_back(i == 7 ? nan_f : 0.013f * float(i) + 0.001f);
         preview.push_back(i == 14 ? -denormal : -0.021f * float(i) + 0.25f);
     }
-    enum class Form { copy, stereo_preview, mono_preview };
+    enum class Form { record, stereo_preview, mono_preview };
     struct Case {
         float rate;  // the ring's capacity, at one second
         std::uint64_t before;
@@ -305,24 +306,19 @@ TEST(RingWriterTest, TheWritePassHandsOnTheInputWithThePreviewAdded) {
         return std::isnan(want) ? std::isnan(got)
                                 : std::bit_cast<std::uint32_t>(got) == std::bit_cast<std::uint32_t>(want);
     };
-    for (const Form form : {Form::copy, Form::stereo_preview, Form::mono_preview}) {
+    for (const Form form : {Form::record, Form::stereo_preview, Form::mono_preview}) {
         for (const Case& c : cases) {
             auto ring = make_ring(c.rate, 1.0f);
             RingWriter writer;
             write_block(*ring, writer, c.before);
             const bool mono = form == Form::mono_preview;
-            const float* const in_right = mono ? left.data() : right.data();
-            std::vector<float> out_left(left.size(), 9.0f), out_right(left.size(), 9.0f);
-            float* const out_right_data = mono ? out_left.data() : out_right.data();
+            const std::vector<float>& in_right = mono ? left : right;
+            std::vector<float> block_left = left, block_right = right;
+            float* const channel_right = mono ? block_left.data() : block_right.data();
             std::uint64_t done = 0;
             for (const std::uint64_t piece : c.pieces) {
-                if (form == Form::copy)
-                    writer.write_frames(*ring, left.data() + done, in_right + done, piece,
-                                        out_left.data() + done, out_right_data + done);
-                else
-                    writer.write_frames(*ring, left.data() + done, in_right + done, piece,
-                                        BlockOutput{out_left.data() + done, out_right_data + done,
-                                                    preview.data() + 2 * done, mono});
+                writer.write_frames(*ring, block_left.data() + done, channel_right + done, piece,
+                                    form == Form::record ? nullptr : preview.data() + 2 * done);
                 done += piece;
             }
             writer.publish(*ring);
@@ -341,10 +337,8 @@ TEST(RingWriterTest, TheWritePassHandsOnTheInputWithThePreviewAdded) {
                 } else if (form == Form::mono_preview) {
                     want_left = left[i] + (preview[2 * i] + preview[2 * i + 1]) * 0.5f;
                 }
-                EXPECT_TRUE(same(out_left[i], want_left)) << context << ", frame " << i;
-                if (!mono) {
-                    EXPECT_TRUE(same(out_right[i], want_right)) << context << ", frame " << i;
-                }
+                EXPECT_TRUE(same(block_left[i], want_left)) << context << ", frame " << i;
+                EXPECT_TRUE(same(block_right[i], want_right)) << context << ", frame " << i;
             }
             EXPECT_EQ(ring->take_peak(), std::max(want_peak, c.before > 0 ? float(c.before - 1) : 0.0f))
                 << context;
