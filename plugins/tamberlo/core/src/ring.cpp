@@ -122,10 +122,7 @@ void Ring::FreeCells::operator()(std::atomic<std::uint64_t>* cells) const noexce
 }
 
 Ring::Ring(Cells cells, std::uint64_t capacity, float sample_rate) noexcept
-    : samples_(std::move(cells)),
-      capacity_(capacity),
-      sample_rate_(sample_rate),
-      minutes_per_frame_(1.0 / (60.0 * static_cast<double>(sample_rate))) {
+    : samples_(std::move(cells)), capacity_(capacity), sample_rate_(sample_rate) {
     for (auto& word : history_) word.store(0, relaxed);
 }
 
@@ -236,14 +233,6 @@ float Ring::take_peak() noexcept {
 bool RingWriter::on_course(const Ring& ring, const TransportState& now) const noexcept {
     if (!now.playing) return true;
     const double elapsed = static_cast<double>(position) - static_cast<double>(last_entry_frame);
-    // The rule divides twice per block; a product with the ring's minutes per frame decides it the same
-    // way whenever it lands clearly on one side of the tolerance. Both forms round a handful of times,
-    // far less than a 1e-12 part of the magnitudes involved.
-    const double advance = last->tempo * (elapsed * ring.minutes_per_frame_);
-    const double estimate = std::fabs(last->beat + advance - now.beat);
-    const double margin = 1e-12 * (std::fabs(last->beat) + std::fabs(advance) + std::fabs(now.beat) + 1.0);
-    if (estimate < beat_tolerance - margin) return true;
-    if (estimate > beat_tolerance + margin) return false;
     const double rate = static_cast<double>(ring.sample_rate_);
     return std::fabs(last->beat + last->tempo * (elapsed / rate) / 60.0 - now.beat) <= beat_tolerance;
 }

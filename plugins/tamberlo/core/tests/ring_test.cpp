@@ -471,49 +471,6 @@ TEST(RingWriterTest, TransportHistoryRules) {
     }
 }
 
-// Right at the tolerance, where the two ways of predicting the beat can round apart, the decision is
-// the one the rule gives in its own arithmetic: beat + tempo x (frames / rate) / 60 against 0.01.
-TEST(RingWriterTest, OnCourseDecisionsAtTheToleranceFollowTheRule) {
-    struct Case {
-        float rate;
-        double tempo;
-        double beat;
-        std::uint64_t frames;
-    };
-    const Case cases[] = {
-        {48000.0f, 120.0, 8.0, 12000}, {44100.0f, 93.7, 1234.567, 7919}, {96000.0f, 174.0, 0.0, 1},
-        {22050.0f, 60.0, 1e6, 11024},  {192000.0f, 999.9, -3.25, 95999},
-    };
-    for (const Case& c : cases) {
-        auto ring = make_ring(c.rate, 1.0f);
-        const double advance = c.tempo * (static_cast<double>(c.frames) / static_cast<double>(c.rate)) / 60.0;
-        for (const double side : {1.0, -1.0}) {
-            // The host's beats around exactly 0.01 from the beat the rule predicts: a few steps of the last
-            // bit to either side, and then further out in both directions.
-            const double edge = c.beat + advance + side * 0.01;
-            std::vector<double> beats;
-            double step = edge;
-            for (int k = 0; k < 6; ++k) step = std::nextafter(step, -side * inf_d);
-            for (int k = -6; k <= 6; ++k, step = std::nextafter(step, side * inf_d)) beats.push_back(step);
-            for (const double scale : {1e-13, 1e-12, 1e-11, 1e-9, 1e-6}) {
-                beats.push_back(edge + scale * (std::fabs(edge) + 1.0));
-                beats.push_back(edge - scale * (std::fabs(edge) + 1.0));
-            }
-            for (std::size_t k = 0; k < beats.size(); ++k) {
-                const double now = beats[k];
-                RingWriter writer;
-                const std::uint64_t before = ring->history_count();
-                writer.record_transport(*ring, reading(c.tempo, c.beat, true));
-                write_block(*ring, writer, c.frames);
-                const bool rule_on_course = std::fabs(c.beat + advance - now) <= 0.01;
-                writer.record_transport(*ring, reading(c.tempo, now, true));
-                EXPECT_EQ(ring->history_count() - before, rule_on_course ? 1u : 2u)
-                    << c.rate << " Hz, " << c.frames << " frames, step " << k << " at " << side;
-            }
-        }
-    }
-}
-
 TEST(RingWriterTest, SteadyStoppedTransportAppendsEveryFortySeventhBlock) {
     auto ring = make_ring(48000.0f, 10.0f);
     RingWriter writer;

@@ -89,7 +89,6 @@ class Ring {
     std::array<std::atomic<std::uint64_t>, history_slots * 4> history_;
     std::uint64_t capacity_;
     float sample_rate_;
-    double minutes_per_frame_;
 
     // Writer-owned counters, apart from the read-only fields above.
     alignas(64) std::atomic<std::uint64_t> written_{0};
