@@ -156,13 +156,13 @@ lowmoss::Result<std::shared_ptr<Ring>> Ring::create(float sample_rate, float sec
     }
 }
 
-lowmoss::Result<SampleBuffer> Ring::copy_range(std::uint64_t start, std::uint64_t end) const {
+lowmoss::Result<std::vector<float>> Ring::copy_range(std::uint64_t start, std::uint64_t end) const {
     const std::uint64_t w = written_.load(std::memory_order_acquire);
     if (end > w || end < start) return lowmoss::make_error(not_recorded_text);
     if (w - start > capacity_) return lowmoss::make_error(too_long_text);
 
     const std::uint64_t frames = end - start;
-    SampleBuffer copy;
+    std::vector<float> copy;
     try {
         copy.reserve(static_cast<std::size_t>(frames * 2));
     } catch (const std::bad_alloc&) {

@@ -56,8 +56,8 @@ void write_one(Ring& ring, RingWriter& writer, float left, float right) {
     writer.write_frames(ring, &left, &right, 1);
 }
 
-SampleBuffer frames_from(std::uint64_t start, std::uint64_t end) {
-    SampleBuffer expected;
+std::vector<float> frames_from(std::uint64_t start, std::uint64_t end) {
+    std::vector<float> expected;
     for (std::uint64_t f = start; f < end; ++f) {
         expected.push_back(static_cast<float>(f));
         expected.push_back(-static_cast<float>(f));

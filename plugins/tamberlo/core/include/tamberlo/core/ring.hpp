@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "lowmoss/result.hpp"
-#include "tamberlo/core/sample_buffer.hpp"
 
 namespace tamberlo {
 
@@ -59,7 +58,7 @@ class Ring {
     // "Capture range is not recorded yet.", "Capture is longer than the recording buffer.",
     // "Capture was overwritten while copying. Try again." (also when the block being written at the
     // time of the copy overwrote any of the copied cells).
-    lowmoss::Result<SampleBuffer> copy_range(std::uint64_t start, std::uint64_t end) const;
+    lowmoss::Result<std::vector<float>> copy_range(std::uint64_t start, std::uint64_t end) const;
 
     // [thread-safe] The newest transport entries, oldest first, at most history_visible of them.
     std::vector<TransportEntry> transport_history() const;
