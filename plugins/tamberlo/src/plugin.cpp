@@ -23,18 +23,11 @@ lowmoss::Result<TamberloPlugin::Prepared> TamberloPlugin::prepare(float sample_r
     return prepared;
 }
 
-TamberloPlugin::Prepared TamberloPlugin::prepare_reload() {
-    params_->settings.modify([](Settings& settings) { settings.sanitize(); });
-    return Prepared{};
-}
-
 void TamberloPlugin::commit(Prepared& prepared) noexcept {
-    if (prepared.ring != nullptr) {
-        std::shared_ptr<Ring> ring = prepared.ring;  // a copy of a handle: no allocation
-        std::swap(capture_ring_, prepared.ring);
-        writer_.reset();
-        prepared.replaced_slot_ring = shared_->exchange_ring(std::move(ring));
-    }
+    std::shared_ptr<Ring> ring = prepared.ring;  // a copy of a handle: no allocation
+    std::swap(capture_ring_, prepared.ring);
+    writer_.reset();
+    prepared.replaced_slot_ring = shared_->exchange_ring(std::move(ring));
     // The voice's buffers leave with the old state and are freed with it, after the lock.
     prepared.released.reset(std::exchange(voice_.current, nullptr));
     prepared.unreturned.reset(std::exchange(voice_.unreturned, nullptr));
@@ -48,6 +41,11 @@ bool TamberloPlugin::activate(const lowmoss::clap::PortConfiguration& ports,
     if (!prepared.ok()) return false;
     commit(prepared.value());
     return true;
+}
+
+void TamberloPlugin::reload() {
+    params_->settings.modify([](Settings& settings) { settings.sanitize(); });
+    shared_->preview_queues->stop();
 }
 
 void TamberloPlugin::reset() noexcept {

@@ -367,24 +367,25 @@ TEST_F(Shell, ReactivationHandsThePlayingPreviewBackForFreeingOutsideTheLock) {
     EXPECT_EQ(shell.writer().position, 0u);
 }
 
-TEST_F(Shell, AStateReloadKeepsTheRingAndTheWriterAndHandsThePreviewBack) {
+TEST_F(Shell, AStateReloadKeepsTheRingAndTheWriterAndStopsThePreviewAtTheNextBlock) {
     const PreviewBuffer* playing_buffer = play_a_preview();
     ASSERT_NE(playing_buffer, nullptr);
     const std::shared_ptr<Ring> ring = shell.capture_ring();
     const std::uint64_t position = shell.writer().position;
     shell.params()->settings.modify([](Settings& s) { s.bars = 3; });
 
-    auto prepared = shell.prepare_reload();
-    EXPECT_EQ(prepared.ring, nullptr) << "a state load makes no ring";
-    EXPECT_EQ(shell.params()->settings.copy().bars, 4u) << "sanitized before the commit";
-    shell.commit(prepared);
+    shell.reload();
+    EXPECT_EQ(shell.params()->settings.copy().bars, 4u) << "sanitized at once";
+    EXPECT_EQ(shell.voice().current, playing_buffer) << "the audio thread stops it, at its next block";
+    TestBlock block(2, 4, 0.0f);
+    run(block, playing);
+    EXPECT_EQ(block.data, block.original) << "the stop applies before the block's frames";
+    EXPECT_EQ(shell.voice().current, nullptr);
     EXPECT_EQ(shell.capture_ring(), ring);
     EXPECT_EQ(shell.shared()->ring(), ring);
-    EXPECT_EQ(prepared.replaced_slot_ring, nullptr);
-    EXPECT_EQ(shell.writer().position, position);
-    EXPECT_EQ(ring->written(), position);
-    EXPECT_EQ(prepared.released.get(), playing_buffer);
-    EXPECT_EQ(shell.voice().current, nullptr);
+    EXPECT_EQ(shell.writer().position, position + 4);
+    EXPECT_EQ(ring->written(), position + 4);
+    EXPECT_EQ(shell.shared()->preview_queues->drain_returned(), 1u) << "handed back, freed by the editor";
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ class TamberloClapPlugin : public lowmoss::clap::Plugin {
   protected:
     lowmoss::Result<std::unique_ptr<lowmoss::clap::Activation>> prepare_activation(
         const lowmoss::clap::PortConfiguration& ports, const lowmoss::clap::BufferConfig& buffers) override;
-    lowmoss::Result<std::unique_ptr<lowmoss::clap::Activation>> prepare_reactivation(
-        const lowmoss::clap::PortConfiguration& ports, const lowmoss::clap::BufferConfig& buffers) override;
+    bool reactivate_after_load(const lowmoss::clap::PortConfiguration& ports,
+                               const lowmoss::clap::BufferConfig& buffers) override;
     void commit_activation(lowmoss::clap::Activation& prepared) noexcept override;
     void reset() noexcept override;
     void process(lowmoss::clap::AudioBlock& block,
