@@ -9,6 +9,9 @@
 
 namespace tamberlo {
 
+// [main-thread] The factory's hook: a new instance for `host`, or NULL when memory runs out.
+lowmoss::clap::Plugin* create_plugin(const clap_host* host);
+
 class TamberloClapPlugin : public lowmoss::clap::Plugin {
   public:
     explicit TamberloClapPlugin(const clap_host* host);
