@@ -127,8 +127,8 @@ Ring::Ring(Cells cells, std::uint64_t capacity, float sample_rate) noexcept
 }
 
 lowmoss::Result<std::shared_ptr<Ring>> Ring::create(float sample_rate, float seconds) {
-    // The frame count in 32-bit float, as the recording length is specified; NaN and anything
-    // below one frame give one frame.
+    // The frame count: the 32-bit product of the two, rounded up; NaN and anything below one frame
+    // give one frame.
     float frames = std::ceil(seconds * sample_rate);
     if (!(frames >= 1.0f)) frames = 1.0f;
     const std::uint64_t capacity = lowmoss::dsp::saturating_unsigned<std::uint64_t>(frames);

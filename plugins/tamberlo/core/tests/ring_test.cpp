@@ -416,7 +416,7 @@ struct HistoryCase {
     std::vector<Step> steps;
 };
 
-TEST(RingWriterTest, TransportHistoryRules) {
+TEST(RingWriterTest, WhichReadingsAppendAHistoryEntry) {
     const HistoryCase cases[] = {
         {"absent reading", {{0, std::nullopt, false}}},
         {"unusable readings",
