@@ -43,14 +43,15 @@ lowmoss::Result<std::unique_ptr<lowmoss::clap::Activation>> TamberloClapPlugin::
         std::make_unique<ShellActivation>(std::move(prepared.value())));
 }
 
-lowmoss::Result<std::unique_ptr<lowmoss::clap::Activation>> TamberloClapPlugin::prepare_reactivation(
-    const lowmoss::clap::PortConfiguration& ports, const lowmoss::clap::BufferConfig& buffers) {
+bool TamberloClapPlugin::reactivate_after_load(const lowmoss::clap::PortConfiguration& ports,
+                                               const lowmoss::clap::BufferConfig& buffers) {
     // The configuration is the one the ring was made for: a state load keeps the ring and all it
-    // recorded. A change of sample rate comes only through the host's activation, which makes a new one.
+    // recorded, and the audio thread goes on recording while it is applied. A change of sample rate
+    // comes only through the host's activation, which makes a new ring.
     (void)ports;
     (void)buffers;
-    return std::unique_ptr<lowmoss::clap::Activation>(
-        std::make_unique<ShellActivation>(shell_->prepare_reload()));
+    shell_->reload();
+    return true;
 }
 
 void TamberloClapPlugin::commit_activation(lowmoss::clap::Activation& prepared) noexcept {

@@ -10,5 +10,7 @@ std::unique_ptr<lowmoss::clap::Editor> create_editor(std::shared_ptr<TamberloPar
     return nullptr;
 }
 
+void wait_for_editor_workers() {}
+
 }  // namespace tamberlo
 #endif

@@ -23,18 +23,11 @@ lowmoss::Result<TamberloPlugin::Prepared> TamberloPlugin::prepare(float sample_r
     return prepared;
 }
 
-TamberloPlugin::Prepared TamberloPlugin::prepare_reload() {
-    params_->settings.modify([](Settings& settings) { settings.sanitize(); });
-    return Prepared{};
-}
-
 void TamberloPlugin::commit(Prepared& prepared) noexcept {
-    if (prepared.ring != nullptr) {
-        std::shared_ptr<Ring> ring = prepared.ring;  // a copy of a handle: no allocation
-        std::swap(capture_ring_, prepared.ring);
-        writer_.reset();
-        prepared.replaced_slot_ring = shared_->exchange_ring(std::move(ring));
-    }
+    std::shared_ptr<Ring> ring = prepared.ring;  // a copy of a handle: no allocation
+    std::swap(capture_ring_, prepared.ring);
+    writer_.reset();
+    prepared.replaced_slot_ring = shared_->exchange_ring(std::move(ring));
     // The voice's buffers leave with the old state and are freed with it, after the lock.
     prepared.released.reset(std::exchange(voice_.current, nullptr));
     prepared.unreturned.reset(std::exchange(voice_.unreturned, nullptr));
@@ -50,16 +43,18 @@ bool TamberloPlugin::activate(const lowmoss::clap::PortConfiguration& ports,
     return true;
 }
 
+void TamberloPlugin::reload() {
+    params_->settings.modify([](Settings& settings) { settings.sanitize(); });
+    shared_->preview_queues->stop();
+}
+
 void TamberloPlugin::reset() noexcept {
     voice_.stop(*shared_->preview_queues);
 }
 
 void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
                              const lowmoss::clap::Transport& transport) noexcept {
-    if (capture_ring_ == nullptr) {  // not activated yet: the block passes unchanged
-        lowmoss::clap::copy_input(block);
-        return;
-    }
+    if (capture_ring_ == nullptr) return;  // not activated yet: the block passes unchanged
     Ring& ring = *capture_ring_;
     PreviewQueues& queues = *shared_->preview_queues;
 
@@ -67,25 +62,19 @@ void TamberloPlugin::process(lowmoss::clap::AudioBlock& block,
     if (!bypassed) writer_.record_transport(ring, transport_reading(transport));
     voice_.apply_commands(queues);
 
-    if (bypassed || block.frames == 0 || block.channel_count == 0) {
-        lowmoss::clap::copy_input(block);
-    } else {
-        // A mono block is recorded as both channels. The whole block's input goes into the ring and on
-        // to the output in one pass, a sounding preview added to the output on the way.
+    if (!bypassed && block.frames > 0 && block.channel_count > 0) {
+        // A mono block is recorded as both channels. The whole block goes into the ring in one pass, a
+        // sounding preview added to the channels on the way.
         const bool stereo = block.channel_count >= 2;
-        const float* const left = block.inputs[0];
-        const float* const right = block.inputs[stereo ? 1 : 0];
-        float* const out_left = block.channels[0];
-        float* const out_right = block.channels[stereo ? 1 : 0];
+        float* const left = block.channels[0];
+        float* const right = block.channels[stereo ? 1 : 0];
         std::uint32_t mixed = 0;
         voice_.next_frames(queues, block.frames, [&](std::span<const float> preview) {
             mixed = static_cast<std::uint32_t>(preview.size() / 2);
-            writer_.write_frames(ring, left, right, mixed,
-                                 BlockOutput{out_left, out_right, preview.data(), !stereo});
+            writer_.write_frames(ring, left, right, mixed, preview.data());
         });
         if (mixed < block.frames)
-            writer_.write_frames(ring, left + mixed, right + mixed, block.frames - mixed, out_left + mixed,
-                                 out_right + mixed);
+            writer_.write_frames(ring, left + mixed, right + mixed, block.frames - mixed);
     }
     writer_.publish(ring);
 }

@@ -1,5 +1,6 @@
-// The plug-in lock seen from the audio thread: while someone holds it (a re-activation swapping the
-// ring), a block passes exactly as it came, unrecorded and without preview, and nothing waits.
+// The plug-in lock seen from the audio thread: while another thread holds it (an activation's commit,
+// or a reset that a host runs off its audio thread), a block passes exactly as it came, unrecorded and
+// without preview, and nothing waits.
 #include <gtest/gtest.h>
 
 #include <memory>

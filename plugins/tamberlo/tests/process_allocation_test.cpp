@@ -139,7 +139,7 @@ TEST(ProcessAllocation, TheShellNeverAllocatesOrFreesInABlock) {
             lowmoss::clap::AudioBlock b;
             b.frames = frames;
             b.channel_count = channels;
-            for (uint32_t c = 0; c < channels; ++c) b.inputs[c] = b.channels[c] = data[c].data();
+            for (uint32_t c = 0; c < channels; ++c) b.channels[c] = data[c].data();
             lowmoss::clap::Transport transport;
             transport.tempo = block % 30 == 0 ? 100.0 : 120.0;
             transport.beats = beat;

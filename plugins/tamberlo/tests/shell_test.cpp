@@ -99,19 +99,11 @@ struct TestBlock {
         AudioBlock b;
         b.frames = data.empty() ? 0 : uint32_t(data[0].size());
         b.channel_count = uint32_t(data.size());
-        for (uint32_t c = 0; c < data.size(); ++c) b.inputs[c] = b.channels[c] = data[c].data();
-        return b;
-    }
-    // Separate buffers: the output goes to `out`, which starts out as garbage; `data` stays the input.
-    AudioBlock separate_block() {
-        AudioBlock b = block();
-        out.assign(data.size(), std::vector<float>(b.frames, 1234.5f));
-        for (uint32_t c = 0; c < data.size(); ++c) b.channels[c] = out[c].data();
+        for (uint32_t c = 0; c < data.size(); ++c) b.channels[c] = data[c].data();
         return b;
     }
     std::vector<std::vector<float>> data;
     std::vector<std::vector<float>> original;
-    std::vector<std::vector<float>> out;
 };
 
 class Shell : public ::testing::Test {
@@ -246,41 +238,35 @@ TEST_F(Shell, APreviewPlaysOnAcrossBlocksOfAnySizeToItsLastWholeFrame) {
         {2, {3, 5, 1, 64}}, {2, {11, 1}},       {2, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
         {2, {4, 4, 4}},     {1, {3, 5, 1, 64}}, {1, {16}},
     };
-    for (const bool separate : {false, true}) {
-        for (const Case& c : cases) {
-            TamberloPlugin fresh;
-            ASSERT_TRUE(fresh.activate(PortConfiguration{0, c.channels}, BufferConfig{kRate, 1, 4096}));
-            fresh.shared()->preview_queues->play(std::make_unique<PreviewBuffer>(preview));
-            uint32_t frame = 0;  // of the preview, counted across blocks
-            for (const uint32_t frames : c.blocks) {
-                TestBlock block(c.channels, frames, -0.3f);
-                AudioBlock b = separate ? block.separate_block() : block.block();
-                fresh.process(b, playing);
-                const auto& output = separate ? block.out : block.data;
-                if (separate) {
-                    EXPECT_EQ(block.data, block.original) << "the input is left as it was";
+    for (const Case& c : cases) {
+        TamberloPlugin fresh;
+        ASSERT_TRUE(fresh.activate(PortConfiguration{0, c.channels}, BufferConfig{kRate, 1, 4096}));
+        fresh.shared()->preview_queues->play(std::make_unique<PreviewBuffer>(preview));
+        uint32_t frame = 0;  // of the preview, counted across blocks
+        for (const uint32_t frames : c.blocks) {
+            TestBlock block(c.channels, frames, -0.3f);
+            AudioBlock b = block.block();
+            fresh.process(b, playing);
+            const auto& output = block.data;
+            for (uint32_t i = 0; i < frames; ++i, ++frame) {
+                const bool sounding = frame < 11;
+                const float l = sounding ? preview[2 * frame] : 0.0f;
+                const float r = sounding ? preview[2 * frame + 1] : 0.0f;
+                if (c.channels == 2) {
+                    EXPECT_EQ(output[0][i], sounding ? block.original[0][i] + l : block.original[0][i])
+                        << "frame " << frame;
+                    EXPECT_EQ(output[1][i], sounding ? block.original[1][i] + r : block.original[1][i])
+                        << "frame " << frame;
+                } else {
+                    EXPECT_EQ(output[0][i],
+                              sounding ? block.original[0][i] + (l + r) * 0.5f : block.original[0][i])
+                        << "frame " << frame;
                 }
-                for (uint32_t i = 0; i < frames; ++i, ++frame) {
-                    const bool sounding = frame < 11;
-                    const float l = sounding ? preview[2 * frame] : 0.0f;
-                    const float r = sounding ? preview[2 * frame + 1] : 0.0f;
-                    if (c.channels == 2) {
-                        EXPECT_EQ(output[0][i], sounding ? block.original[0][i] + l : block.original[0][i])
-                            << "frame " << frame;
-                        EXPECT_EQ(output[1][i], sounding ? block.original[1][i] + r : block.original[1][i])
-                            << "frame " << frame;
-                    } else {
-                        EXPECT_EQ(output[0][i],
-                                  sounding ? block.original[0][i] + (l + r) * 0.5f : block.original[0][i])
-                            << "frame " << frame;
-                    }
-                }
-                // The buffer is finished in the block whose frames go beyond its end, not before.
-                EXPECT_EQ(fresh.voice().current != nullptr, frame <= 11)
-                    << c.channels << " channels, " << frame;
             }
-            EXPECT_EQ(fresh.shared()->preview_queues->drain_returned(), 1u);
+            // The buffer is finished in the block whose frames go beyond its end, not before.
+            EXPECT_EQ(fresh.voice().current != nullptr, frame <= 11) << c.channels << " channels, " << frame;
         }
+        EXPECT_EQ(fresh.shared()->preview_queues->drain_returned(), 1u);
     }
 }
 
@@ -381,24 +367,25 @@ TEST_F(Shell, ReactivationHandsThePlayingPreviewBackForFreeingOutsideTheLock) {
     EXPECT_EQ(shell.writer().position, 0u);
 }
 
-TEST_F(Shell, AStateReloadKeepsTheRingAndTheWriterAndHandsThePreviewBack) {
+TEST_F(Shell, AStateReloadKeepsTheRingAndTheWriterAndStopsThePreviewAtTheNextBlock) {
     const PreviewBuffer* playing_buffer = play_a_preview();
     ASSERT_NE(playing_buffer, nullptr);
     const std::shared_ptr<Ring> ring = shell.capture_ring();
     const std::uint64_t position = shell.writer().position;
     shell.params()->settings.modify([](Settings& s) { s.bars = 3; });
 
-    auto prepared = shell.prepare_reload();
-    EXPECT_EQ(prepared.ring, nullptr) << "a state load makes no ring";
-    EXPECT_EQ(shell.params()->settings.copy().bars, 4u) << "sanitized before the commit";
-    shell.commit(prepared);
+    shell.reload();
+    EXPECT_EQ(shell.params()->settings.copy().bars, 4u) << "sanitized at once";
+    EXPECT_EQ(shell.voice().current, playing_buffer) << "the audio thread stops it, at its next block";
+    TestBlock block(2, 4, 0.0f);
+    run(block, playing);
+    EXPECT_EQ(block.data, block.original) << "the stop applies before the block's frames";
+    EXPECT_EQ(shell.voice().current, nullptr);
     EXPECT_EQ(shell.capture_ring(), ring);
     EXPECT_EQ(shell.shared()->ring(), ring);
-    EXPECT_EQ(prepared.replaced_slot_ring, nullptr);
-    EXPECT_EQ(shell.writer().position, position);
-    EXPECT_EQ(ring->written(), position);
-    EXPECT_EQ(prepared.released.get(), playing_buffer);
-    EXPECT_EQ(shell.voice().current, nullptr);
+    EXPECT_EQ(shell.writer().position, position + 4);
+    EXPECT_EQ(ring->written(), position + 4);
+    EXPECT_EQ(shell.shared()->preview_queues->drain_returned(), 1u) << "handed back, freed by the editor";
 }
 
 }  // namespace

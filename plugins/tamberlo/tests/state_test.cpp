@@ -278,12 +278,11 @@ TEST_F(State, LoadWhilePlayingKeepsTheRecordingForTheNextCapture) {
 
     ASSERT_TRUE(
         load(*plugin_, container(state_with(R"({"bars":2,"declick":-5})", R"({"size":[1200,800]})", false))));
-    // Sanitized at once; the preview stops; the ring, its frames and its history stay, in both places.
+    // Sanitized at once; the ring, its frames and its history stay, in both places.
     const Settings loaded = params().settings.copy();
     EXPECT_EQ(loaded.bars, 2u);
     EXPECT_EQ(loaded.declick, 0.0f);
     EXPECT_FALSE(params().bypass.value());
-    EXPECT_EQ(plugin_->shell().voice().current, nullptr);
     EXPECT_EQ(plugin_->shell().capture_ring(), recorded);
     EXPECT_EQ(plugin_->shell().shared()->ring(), recorded);
     EXPECT_EQ(recorded->written(), written);
@@ -302,9 +301,10 @@ TEST_F(State, LoadWhilePlayingKeepsTheRecordingForTheNextCapture) {
         }
     }
 
-    // Recording goes on in the same ring, with no gap.
+    // Recording goes on in the same ring, with no gap; the preview stops at this first block.
     play(1);
     EXPECT_EQ(recorded->written(), written + kBlock);
+    EXPECT_EQ(plugin_->shell().voice().current, nullptr);
     p->stop_processing(p);
     p->deactivate(p);
 

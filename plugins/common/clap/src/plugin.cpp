@@ -87,9 +87,13 @@ bool Plugin::activate_plugin(double sample_rate, uint32_t min_frames, uint32_t m
     return true;
 }
 
+bool Plugin::reactivate_after_load(const PortConfiguration& ports, const BufferConfig& buffers) {
+    return run_activation(prepare_activation(ports, buffers), true);
+}
+
 bool Plugin::reactivate() {
     if (!buffers_.has_value()) return true;
-    return run_activation(prepare_reactivation(port_configuration(), *buffers_), true);
+    return reactivate_after_load(port_configuration(), *buffers_);
 }
 
 void Plugin::deactivate_plugin() {

@@ -9,9 +9,21 @@ namespace lowmoss::clap {
 
 namespace {
 
-// Every output channel of the ports from `first_port` on gets its input channel (unless the host
-// processes in place), or silence when there is none: so a block always passes, whatever the plug-in
-// does with it afterwards.
+// A plain loop, which the compiler turns into wide loads and stores. A library memmove picks its
+// direction and stride for the general case and stalls where an output lies a few bytes past its input
+// modulo 4 KiB, which back-to-back allocation of a host's channel buffers makes common. Buffers that
+// overlap without being the same (no host should hand over such) still get memmove's exact result.
+void copy_channel(const float* source, float* target, size_t frames) noexcept {
+    if (source < target + frames && target < source + frames) {
+        std::memmove(target, source, frames * sizeof(float));
+        return;
+    }
+    for (size_t i = 0; i < frames; ++i) target[i] = source[i];
+}
+
+// Every output channel of the ports from `first_port` on gets its input channel (nothing to do when the
+// host processes in place), or silence when there is none: so a block always passes, whatever the
+// plug-in does with it afterwards.
 void pass_through(const clap_process& process, uint32_t first_port) noexcept {
     if (process.audio_outputs == nullptr || process.frames_count == 0) return;
     const size_t frames = process.frames_count;
@@ -30,7 +42,7 @@ void pass_through(const clap_process& process, uint32_t first_port) noexcept {
                                       : nullptr;
             if (source == target) continue;
             if (source != nullptr)
-                std::memmove(target, source, frames * sizeof(float));
+                copy_channel(source, target, frames);
             else
                 std::fill_n(target, frames, 0.0f);
         }
@@ -52,7 +64,6 @@ bool main_block(const clap_process& process, AudioBlock& block) noexcept {
     if (in.channel_count != out.channel_count || out.channel_count < 1 || out.channel_count > 2) return false;
     for (uint32_t channel = 0; channel < out.channel_count; ++channel) {
         if (in.data32[channel] == nullptr || out.data32[channel] == nullptr) return false;
-        block.inputs[channel] = in.data32[channel];
         block.channels[channel] = out.data32[channel];
     }
     block.channel_count = out.channel_count;
@@ -84,19 +95,14 @@ clap_process_status Plugin::process_plugin(const clap_process& process) noexcept
     }
     // The parameter is read once per block, so an event anywhere in the block applies to all of it.
     apply_param_events(process.in_events);
+    // Every output gets its input first, so the plug-in processes the main channels in place and a
+    // block that it does not process passes unchanged.
+    pass_through(process, 0);
     AudioBlock block;
-    // A re-activation holds the lock for a swap: this block then passes as it is, the audio thread
-    // never waits.
+    // A re-activation holds the lock while it swaps its state in: this block then passes as it is, the
+    // audio thread never waits.
     std::unique_lock lock(plugin_lock_, std::defer_lock);
-    if (!main_block(process, block) || !lock.try_lock()) {
-        pass_through(process, 0);
-        return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
-    }
-    // The plug-in writes the main port's output; any further port passes here.
-    if (block.frames > 0) {
-        process.audio_outputs[0].constant_mask = 0;
-        if (process.audio_outputs_count > 1) pass_through(process, 1);
-    }
+    if (!main_block(process, block) || !lock.try_lock()) return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;
     read_transport(block_transport_, process.transport, sample_rate_.load(std::memory_order_relaxed));
     this->process(block, block_transport_);
     return CLAP_PROCESS_CONTINUE_IF_NOT_QUIET;

@@ -1,8 +1,8 @@
 // Benchmarks that time a case and its baseline alternately, round by round, in one process: on a
 // machine shared with other work both halves of a round see the same load, so their ratio is steadier
 // than either time. After the run the median ratio of every benchmark's rounds is printed as a plain
-// number, with its range. Register such benchmarks with UseManualTime: the case's time is the
-// iteration time.
+// number, with its range, and for a case that stands for a stretch of audio its median share of real
+// time. Register such benchmarks with UseManualTime: the case's time is the iteration time.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -40,6 +40,7 @@ struct Round {
     double case_seconds = 0.0;
     double baseline_seconds = 0.0;
     long case_page_faults = -1;  // -1: not counted
+    double real_seconds = 0.0;   // the audio the case processed; 0: no share of real time
 };
 
 class RatioTable {
@@ -53,24 +54,27 @@ class RatioTable {
 
     void print(std::FILE* out) const {
         if (rounds_.empty()) return;
-        std::fprintf(out, "\n%-48s %10s %12s %7s %15s %8s %7s\n", "case / baseline (median of rounds)",
-                     "case ms", "baseline ms", "ratio", "ratio range", "faults", "rounds");
+        std::fprintf(out, "\n%-48s %10s %12s %7s %15s %11s %8s %7s\n", "case / baseline (median of rounds)",
+                     "case ms", "baseline ms", "ratio", "ratio range", "realtime %", "faults", "rounds");
         for (const auto& [name, rounds] : rounds_) {
-            std::vector<double> ratios, cases, baselines, faults;
+            std::vector<double> ratios, cases, baselines, faults, shares;
             for (const Round& r : rounds) {
                 ratios.push_back(r.case_seconds / r.baseline_seconds);
                 cases.push_back(r.case_seconds);
                 baselines.push_back(r.baseline_seconds);
                 if (r.case_page_faults >= 0) faults.push_back(static_cast<double>(r.case_page_faults));
+                if (r.real_seconds > 0.0) shares.push_back(100.0 * r.case_seconds / r.real_seconds);
             }
             const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
             const double ratio_low = *low;
             const double ratio_high = *high;
             const std::string fault_text =
                 faults.empty() ? "-" : std::to_string(static_cast<long>(median(faults)));
-            std::fprintf(out, "%-48s %10.3f %12.3f %7.3f %7.3f-%-7.3f %8s %7zu\n", name.c_str(),
+            char share_text[32] = "-";
+            if (!shares.empty()) std::snprintf(share_text, sizeof share_text, "%.4f", median(shares));
+            std::fprintf(out, "%-48s %10.3f %12.3f %7.3f %7.3f-%-7.3f %11s %8s %7zu\n", name.c_str(),
                          1e3 * median(cases), 1e3 * median(baselines), median(ratios), ratio_low, ratio_high,
-                         fault_text.c_str(), rounds.size());
+                         share_text, fault_text.c_str(), rounds.size());
         }
     }
 

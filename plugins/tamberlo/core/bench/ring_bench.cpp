@@ -46,7 +46,7 @@ constexpr std::uint64_t sixteen_bars = 1'316'571;  // 64 beats at 140 BPM, 48 kH
 void copy_ring(benchmark::State& state) {
     auto ring = tamberlo::Ring::create(rate, 72.0f).value();
     tamberlo::RingWriter writer;
-    const std::vector<float> left(ring->capacity(), 0.5f), right(ring->capacity(), -0.5f);
+    std::vector<float> left(ring->capacity(), 0.5f), right(ring->capacity(), -0.5f);
     writer.write_frames(*ring, left.data(), right.data(), ring->capacity());
     writer.publish(*ring);
     const std::uint64_t end = ring->written();

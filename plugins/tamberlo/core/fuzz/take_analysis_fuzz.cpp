@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(table->size() <= tamberlo::kWavetableMaxFrames * tamberlo::kWavetableFrameSize);
     }
 
-    tamberlo::SampleBuffer stereo(mono.size() * 2);
+    std::vector<float> stereo(mono.size() * 2);
     for (std::size_t i = 0; i < mono.size(); ++i) {
         stereo[2 * i] = mono[i];
         stereo[2 * i + 1] = mono[mono.size() - 1 - i];

@@ -12,8 +12,8 @@ namespace tamberlo {
 // Appends `count` floats to `out`, made chunk by chunk in a small buffer on the stack by
 // fill(chunk, index of the chunk's first float) and copied on into the reserved storage: every
 // element of the vector is written once. Chunks hold an even number of floats (whole stereo frames).
-template <class Allocator, class Fill>
-void append_chunked(std::vector<float, Allocator>& out, std::size_t count, const Fill& fill) {
+template <class Fill>
+void append_chunked(std::vector<float>& out, std::size_t count, const Fill& fill) {
     constexpr std::size_t kChunk = 1024;
     float staged[kChunk];
     out.reserve(out.size() + count);

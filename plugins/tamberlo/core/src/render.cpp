@@ -26,7 +26,7 @@ std::uint64_t first_kept_frame(const Take& take, std::uint64_t begin, std::uint6
     using lowmoss::dsp::max_ignoring_nan;
     using lowmoss::dsp::saturating_unsigned;
     if (!settings.trim) return begin;
-    const SampleBuffer& samples = take.samples;
+    const std::vector<float>& samples = take.samples;
     for (std::uint64_t i = 0; i < end - begin; ++i) {
         const std::uint64_t f = begin + i;
         if (max_ignoring_nan(std::fabs(samples[2 * f]), std::fabs(samples[2 * f + 1])) > kLoud) {

@@ -12,32 +12,11 @@
 #if (defined(__SSE2__) && defined(__x86_64__)) || defined(_M_X64)
 #include <emmintrin.h>
 #define TAMBERLO_RING_SSE2 1
-#if defined(__GNUC__)
-#include <immintrin.h>
-#define TAMBERLO_RING_AVX2 1
-#endif
-#endif
-
-// The sanitizers cannot see a store made in assembly: under them every cell is written through its
-// atomic, which is what they check.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-#define TAMBERLO_RING_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
-#define TAMBERLO_RING_SANITIZED 1
-#endif
-#endif
-
-#if defined(__GNUC__)
-#define TAMBERLO_ALWAYS_INLINE __attribute__((always_inline))
-#else
-#define TAMBERLO_ALWAYS_INLINE
 #endif
 
 #include "chunked_append.hpp"
 #include "lowmoss/dsp/numeric.hpp"
 #include "musical_time.hpp"
-#include "ring_pass_choice.hpp"
 
 namespace tamberlo {
 
@@ -70,28 +49,15 @@ std::uint64_t pack(float left, float right) noexcept {
 
 using Pass = RingWriter::Pass;
 
-// The part of `out` that starts `frames` frames later.
-BlockOutput advanced(const BlockOutput& out, std::uint64_t frames) noexcept {
-    BlockOutput later = out;
-    if (later.left != nullptr) later.left += frames;
-    if (later.right != nullptr) later.right += frames;
-    if (later.preview != nullptr) later.preview += 2 * frames;
-    return later;
-}
-
-// Stores `count` frames into consecutive cells, passes them on to `out` (with its preview added, as
-// `P` says) in the same pass, and returns `peak` raised by their magnitudes. The peak never holds NaN,
-// so a NaN sample loses every comparison and is ignored. Each cell is one relaxed 64-bit store, so a
-// reader racing with the writer never sees a torn frame; the packing, the output and the peak take
-// four frames at a time where the processor allows, with the same arithmetic as one at a time.
+// Stores `count` frames of the channels into consecutive cells, adds the preview to the channels as `P`
+// says, in the same pass and after the frame is recorded, and returns `peak` raised by the recorded
+// magnitudes. The peak never holds NaN, so a NaN sample loses every comparison and is ignored. Each cell
+// is one relaxed 64-bit store, so a reader racing with the writer never sees a torn frame; the packing,
+// the mix and the peak take four frames at a time where the processor allows, with the same arithmetic
+// as one at a time.
 template <Pass P>
-TAMBERLO_ALWAYS_INLINE inline float store_frames(std::atomic<std::uint64_t>* cells, const float* left,
-                                                 const float* right, const BlockOutput& out,
-                                                 std::uint64_t count, float peak) noexcept {
-    // Locals, so that no store through the output makes the compiler reload them.
-    float* const out_left = out.left;
-    float* const out_right = out.right;
-    const float* const preview = out.preview;
+float store_frames(std::atomic<std::uint64_t>* cells, float* left, float* right, const float* preview,
+                   std::uint64_t count, float peak) noexcept {
     std::uint64_t i = 0;
 #if defined(TAMBERLO_RING_SSE2)
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
@@ -99,20 +65,17 @@ TAMBERLO_ALWAYS_INLINE inline float store_frames(std::atomic<std::uint64_t>* cel
     for (; i + 4 <= count; i += 4) {
         const __m128 l = _mm_loadu_ps(left + i);
         const __m128 r = _mm_loadu_ps(right + i);
-        if constexpr (P == Pass::copy) {
-            _mm_storeu_ps(out_left + i, l);
-            _mm_storeu_ps(out_right + i, r);
-        } else if constexpr (P == Pass::add_stereo || P == Pass::add_mono) {
+        if constexpr (P != Pass::record) {
             const __m128 first = _mm_loadu_ps(preview + 2 * i);
             const __m128 second = _mm_loadu_ps(preview + 2 * i + 4);
             const __m128 preview_left = _mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0));
             const __m128 preview_right = _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1));
             if constexpr (P == Pass::add_stereo) {
-                _mm_storeu_ps(out_left + i, _mm_add_ps(l, preview_left));
-                _mm_storeu_ps(out_right + i, _mm_add_ps(r, preview_right));
+                _mm_storeu_ps(left + i, _mm_add_ps(l, preview_left));
+                _mm_storeu_ps(right + i, _mm_add_ps(r, preview_right));
             } else {
                 const __m128 mean = _mm_mul_ps(_mm_add_ps(preview_left, preview_right), _mm_set1_ps(0.5f));
-                _mm_storeu_ps(out_left + i, _mm_add_ps(l, mean));
+                _mm_storeu_ps(left + i, _mm_add_ps(l, mean));
             }
         }
         // Interleaved, the two halves are already the cells of frames i, i + 1 and i + 2, i + 3.
@@ -134,14 +97,11 @@ TAMBERLO_ALWAYS_INLINE inline float store_frames(std::atomic<std::uint64_t>* cel
 #endif
     for (; i < count; ++i) {
         const float l = left[i], r = right[i];
-        if constexpr (P == Pass::copy) {
-            out_left[i] = l;
-            out_right[i] = r;
-        } else if constexpr (P == Pass::add_stereo) {
-            out_left[i] = l + preview[2 * i];
-            out_right[i] = r + preview[2 * i + 1];
+        if constexpr (P == Pass::add_stereo) {
+            left[i] = l + preview[2 * i];
+            right[i] = r + preview[2 * i + 1];
         } else if constexpr (P == Pass::add_mono) {
-            out_left[i] = l + (preview[2 * i] + preview[2 * i + 1]) * 0.5f;
+            left[i] = l + (preview[2 * i] + preview[2 * i + 1]) * 0.5f;
         }
         cells[i].store(pack(l, r), relaxed);
         if (std::fabs(l) > peak) peak = std::fabs(l);
@@ -150,126 +110,7 @@ TAMBERLO_ALWAYS_INLINE inline float store_frames(std::atomic<std::uint64_t>* cel
     return peak;
 }
 
-// The same pass compiled for every x86-64 processor, and for those with AVX2, below.
-template <Pass P>
-float store_run_baseline(std::atomic<std::uint64_t>* cells, const float* left, const float* right,
-                         const BlockOutput& out, std::uint64_t count, float peak) noexcept {
-    return store_frames<P>(cells, left, right, out, count, peak);
-}
-
-#if defined(TAMBERLO_RING_AVX2)
-// Two neighbouring cells, the first on a 16-byte boundary, as the store below sees them.
-struct __attribute__((may_alias, aligned(16))) CellPair {
-    std::uint64_t cells[2];
-};
-
-// Stores two frames, interleaved, into a pair of cells with one aligned 16-byte store. Every processor
-// with AVX makes such a store single-copy atomic, so a reader's 64-bit load of either cell sees it
-// whole; it halves the stores, which is what bounds the pass. C++ has no atomic that compiles to it.
-__attribute__((target("avx2"), always_inline)) inline void store_pair(std::atomic<std::uint64_t>* cells,
-                                                                      __m128 frames) noexcept {
-#if defined(TAMBERLO_RING_SANITIZED)
-    const __m128i bits = _mm_castps_si128(frames);
-    cells[0].store(static_cast<std::uint64_t>(_mm_cvtsi128_si64(bits)), relaxed);
-    cells[1].store(static_cast<std::uint64_t>(_mm_extract_epi64(bits, 1)), relaxed);
-#else
-    asm("vmovaps %1, %0" : "=m"(*reinterpret_cast<CellPair*>(cells)) : "x"(frames));
-#endif
-}
-
-// The pass for processors with AVX2: eight frames a step, whole vectors to the output, and the cells
-// in pairs, after one frame alone where the run starts on an odd cell. Each output sample is the same
-// single operation as in the baseline pass, so both give the same bits.
-template <Pass P>
-__attribute__((target("avx2"))) float store_run_avx2(std::atomic<std::uint64_t>* cells, const float* left,
-                                                     const float* right, const BlockOutput& out,
-                                                     std::uint64_t count, float peak) noexcept {
-    std::uint64_t i = 0;
-    if (count > 0 && (reinterpret_cast<std::uintptr_t>(cells) & 8) != 0) {
-        peak = store_frames<P>(cells, left, right, out, 1, peak);
-        i = 1;
-    }
-    float* const out_left = out.left;
-    float* const out_right = out.right;
-    const float* const preview = out.preview;
-    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    __m256 left_peak = _mm256_setzero_ps(), right_peak = left_peak;
-    for (; i + 8 <= count; i += 8) {
-        const __m256 l = _mm256_loadu_ps(left + i);
-        const __m256 r = _mm256_loadu_ps(right + i);
-        if constexpr (P == Pass::copy) {
-            _mm256_storeu_ps(out_left + i, l);
-            _mm256_storeu_ps(out_right + i, r);
-        } else if constexpr (P == Pass::add_stereo || P == Pass::add_mono) {
-            // Frames 0-3 and 4-7 of the preview, each interleaved; the shuffles gather each channel
-            // within the 128-bit lanes, the permute puts the lanes' halves in frame order.
-            const __m256 first = _mm256_loadu_ps(preview + 2 * i);
-            const __m256 second = _mm256_loadu_ps(preview + 2 * i + 8);
-            const __m256 preview_left = _mm256_castpd_ps(_mm256_permute4x64_pd(
-                _mm256_castps_pd(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0))),
-                _MM_SHUFFLE(3, 1, 2, 0)));
-            const __m256 preview_right = _mm256_castpd_ps(_mm256_permute4x64_pd(
-                _mm256_castps_pd(_mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))),
-                _MM_SHUFFLE(3, 1, 2, 0)));
-            if constexpr (P == Pass::add_stereo) {
-                _mm256_storeu_ps(out_left + i, _mm256_add_ps(l, preview_left));
-                _mm256_storeu_ps(out_right + i, _mm256_add_ps(r, preview_right));
-            } else {
-                const __m256 mean =
-                    _mm256_mul_ps(_mm256_add_ps(preview_left, preview_right), _mm256_set1_ps(0.5f));
-                _mm256_storeu_ps(out_left + i, _mm256_add_ps(l, mean));
-            }
-        }
-        // Interleaved within the lanes: frames 0, 1 | 4, 5 and 2, 3 | 6, 7.
-        const __m256 low = _mm256_unpacklo_ps(l, r);
-        const __m256 high = _mm256_unpackhi_ps(l, r);
-        store_pair(cells + i, _mm256_castps256_ps128(low));
-        store_pair(cells + i + 2, _mm256_castps256_ps128(high));
-        store_pair(cells + i + 4, _mm256_extractf128_ps(low, 1));
-        store_pair(cells + i + 6, _mm256_extractf128_ps(high, 1));
-        left_peak = _mm256_max_ps(_mm256_and_ps(l, magnitude), left_peak);
-        right_peak = _mm256_max_ps(_mm256_and_ps(r, magnitude), right_peak);
-    }
-    alignas(32) float lanes[8];
-    _mm256_store_ps(lanes, _mm256_max_ps(left_peak, right_peak));
-    for (const float lane : lanes) peak = std::max(peak, lane);
-    if (i == count) return peak;
-    return store_frames<P>(cells + i, left + i, right + i, advanced(out, i), count - i, peak);
-}
-
-const bool processor_has_avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}();
-std::atomic<bool> use_avx2{processor_has_avx2};
-#endif
-
-template <Pass P>
-float store_run(std::atomic<std::uint64_t>* cells, const float* left, const float* right,
-                const BlockOutput& out, std::uint64_t count, float peak) noexcept {
-#if defined(TAMBERLO_RING_AVX2)
-    if (use_avx2.load(relaxed)) return store_run_avx2<P>(cells, left, right, out, count, peak);
-#endif
-    return store_run_baseline<P>(cells, left, right, out, count, peak);
-}
-
 }  // namespace
-
-bool ring_pass_uses_avx2() noexcept {
-#if defined(TAMBERLO_RING_AVX2)
-    return use_avx2.load(relaxed);
-#else
-    return false;
-#endif
-}
-
-void ring_pass_use_avx2(bool on) noexcept {
-#if defined(TAMBERLO_RING_AVX2)
-    use_avx2.store(on && processor_has_avx2, relaxed);
-#else
-    (void)on;
-#endif
-}
 
 double TransportState::beats_per_bar() const noexcept {
     return tamberlo::beats_per_bar(numerator, denominator);
@@ -281,16 +122,13 @@ void Ring::FreeCells::operator()(std::atomic<std::uint64_t>* cells) const noexce
 }
 
 Ring::Ring(Cells cells, std::uint64_t capacity, float sample_rate) noexcept
-    : samples_(std::move(cells)),
-      capacity_(capacity),
-      sample_rate_(sample_rate),
-      minutes_per_frame_(1.0 / (60.0 * static_cast<double>(sample_rate))) {
+    : samples_(std::move(cells)), capacity_(capacity), sample_rate_(sample_rate) {
     for (auto& word : history_) word.store(0, relaxed);
 }
 
 lowmoss::Result<std::shared_ptr<Ring>> Ring::create(float sample_rate, float seconds) {
-    // The frame count in 32-bit float, as the recording length is specified; NaN and anything
-    // below one frame give one frame.
+    // The frame count: the 32-bit product of the two, rounded up; NaN and anything below one frame
+    // give one frame.
     float frames = std::ceil(seconds * sample_rate);
     if (!(frames >= 1.0f)) frames = 1.0f;
     const std::uint64_t capacity = lowmoss::dsp::saturating_unsigned<std::uint64_t>(frames);
@@ -318,13 +156,13 @@ lowmoss::Result<std::shared_ptr<Ring>> Ring::create(float sample_rate, float sec
     }
 }
 
-lowmoss::Result<SampleBuffer> Ring::copy_range(std::uint64_t start, std::uint64_t end) const {
+lowmoss::Result<std::vector<float>> Ring::copy_range(std::uint64_t start, std::uint64_t end) const {
     const std::uint64_t w = written_.load(std::memory_order_acquire);
     if (end > w || end < start) return lowmoss::make_error(not_recorded_text);
     if (w - start > capacity_) return lowmoss::make_error(too_long_text);
 
     const std::uint64_t frames = end - start;
-    SampleBuffer copy;
+    std::vector<float> copy;
     try {
         copy.reserve(static_cast<std::size_t>(frames * 2));
     } catch (const std::bad_alloc&) {
@@ -395,14 +233,6 @@ float Ring::take_peak() noexcept {
 bool RingWriter::on_course(const Ring& ring, const TransportState& now) const noexcept {
     if (!now.playing) return true;
     const double elapsed = static_cast<double>(position) - static_cast<double>(last_entry_frame);
-    // The rule divides twice per block; a product with the ring's minutes per frame decides it the same
-    // way whenever it lands clearly on one side of the tolerance. Both forms round a handful of times,
-    // far less than a 1e-12 part of the magnitudes involved.
-    const double advance = last->tempo * (elapsed * ring.minutes_per_frame_);
-    const double estimate = std::fabs(last->beat + advance - now.beat);
-    const double margin = 1e-12 * (std::fabs(last->beat) + std::fabs(advance) + std::fabs(now.beat) + 1.0);
-    if (estimate < beat_tolerance - margin) return true;
-    if (estimate > beat_tolerance + margin) return false;
     const double rate = static_cast<double>(ring.sample_rate_);
     return std::fabs(last->beat + last->tempo * (elapsed / rate) / 60.0 - now.beat) <= beat_tolerance;
 }
@@ -434,9 +264,8 @@ void RingWriter::record_transport(Ring& ring, const std::optional<TransportState
 }
 
 template <RingWriter::Pass P>
-TAMBERLO_ALWAYS_INLINE inline void RingWriter::write_run(Ring& ring, const float* left, const float* right,
-                                                         const BlockOutput& out,
-                                                         std::uint64_t frames) noexcept {
+void RingWriter::write_run(Ring& ring, float* left, float* right, const float* preview,
+                           std::uint64_t frames) noexcept {
     if (frames == 0) return;
     ring.writing_until_.store(position + frames, relaxed);
     // Makes the announcement visible to any reader that sees one of the cells stored after it.
@@ -445,11 +274,12 @@ TAMBERLO_ALWAYS_INLINE inline void RingWriter::write_run(Ring& ring, const float
     // Up to the end of the storage, then from its start as often as the block goes round (a ring can
     // be shorter than a block).
     std::uint64_t run = std::min(frames, ring.capacity_ - slot);
-    float peak = store_run<P>(cells + slot, left, right, out, run, block_peak);
+    float peak = store_frames<P>(cells + slot, left, right, preview, run, block_peak);
     std::uint64_t at = slot + run;
     for (std::uint64_t done = run; done < frames; done += run) {
         run = std::min(frames - done, ring.capacity_);
-        peak = store_run<P>(cells, left + done, right + done, advanced(out, done), run, peak);
+        peak = store_frames<P>(cells, left + done, right + done,
+                               P == Pass::record ? nullptr : preview + 2 * done, run, peak);
         at = run;
     }
     if (at == ring.capacity_) at = 0;
@@ -459,36 +289,14 @@ TAMBERLO_ALWAYS_INLINE inline void RingWriter::write_run(Ring& ring, const float
     since_entry += frames;
 }
 
-void RingWriter::write_frames(Ring& ring, const float* left, const float* right,
-                              std::uint64_t frames) noexcept {
-    write_run<Pass::none>(ring, left, right, BlockOutput{}, frames);
-}
-
-void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
-                              float* out_left, float* out_right) noexcept {
-    // In place, the output already is the input. A short block is copied on in the recording pass,
-    // which saves the calls; a long one by memmove, whose wide stores beat the baseline pass's 16-byte
-    // ones (the AVX2 pass's 32-byte stores only match them).
-    constexpr std::uint64_t copied_apart = 1024;
-    if (out_left == left && out_right == right) {
-        write_run<Pass::none>(ring, left, right, BlockOutput{}, frames);
-    } else if (frames >= copied_apart) {
-        std::memmove(out_left, left, frames * sizeof(float));
-        if (out_right != out_left || right != left) std::memmove(out_right, right, frames * sizeof(float));
-        write_run<Pass::none>(ring, out_left, out_right, BlockOutput{}, frames);
-    } else {
-        write_run<Pass::copy>(ring, left, right, BlockOutput{out_left, out_right, nullptr, false}, frames);
-    }
-}
-
-void RingWriter::write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
-                              const BlockOutput& out) noexcept {
-    if (out.preview == nullptr)
-        write_frames(ring, left, right, frames, out.left, out.right);
-    else if (out.mono)
-        write_run<Pass::add_mono>(ring, left, right, out, frames);
+void RingWriter::write_frames(Ring& ring, float* left, float* right, std::uint64_t frames,
+                              const float* preview) noexcept {
+    if (preview == nullptr)
+        write_run<Pass::record>(ring, left, right, nullptr, frames);
+    else if (left == right)
+        write_run<Pass::add_mono>(ring, left, right, preview, frames);
     else
-        write_run<Pass::add_stereo>(ring, left, right, out, frames);
+        write_run<Pass::add_stereo>(ring, left, right, preview, frames);
 }
 
 void RingWriter::publish(Ring& ring) noexcept {

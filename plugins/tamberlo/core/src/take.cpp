@@ -17,7 +17,7 @@ std::uint64_t scaled_index(std::uint64_t i, std::uint64_t n, std::uint64_t d) {
 
 }  // namespace
 
-Take Take::create(SampleBuffer samples, float sample_rate, std::uint32_t bars, std::uint32_t numerator,
+Take Take::create(std::vector<float> samples, float sample_rate, std::uint32_t bars, std::uint32_t numerator,
                   std::uint32_t denominator, std::vector<TempoPoint> tempo_map, bool bar_aligned) {
     Take take;
     take.samples = std::move(samples);

@@ -15,9 +15,9 @@ using testing::RingFeed;
 
 constexpr double kBeatFrames = 24000.0;  // 120 BPM at 48 kHz
 
-SampleBuffer written_range(const RingFeed& feed, std::uint64_t start, std::uint64_t end) {
-    return SampleBuffer(feed.written().begin() + static_cast<std::ptrdiff_t>(2 * start),
-                        feed.written().begin() + static_cast<std::ptrdiff_t>(2 * end));
+std::vector<float> written_range(const RingFeed& feed, std::uint64_t start, std::uint64_t end) {
+    return std::vector<float>(feed.written().begin() + static_cast<std::ptrdiff_t>(2 * start),
+                              feed.written().begin() + static_cast<std::ptrdiff_t>(2 * end));
 }
 
 std::vector<std::uint64_t> grid(std::uint64_t step, std::uint64_t frames) {

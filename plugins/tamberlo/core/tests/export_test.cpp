@@ -93,7 +93,7 @@ TEST(Export, NamesNotesAndCount) {
 // grows) and the wavetable.
 TEST(Export, FilesAreTheEncodedBytes) {
     TempFolder temp;
-    SampleBuffer samples = stereo_sine(36000, 110.0, 48000.0f);
+    std::vector<float> samples = stereo_sine(36000, 110.0, 48000.0f);
     std::fill(samples.begin() + 2 * 12100, samples.begin() + 2 * 12500, 0.0f);  // trimmed away
     samples[2 * 31000 + 1] = std::numeric_limits<float>::quiet_NaN();
     for (std::size_t i = 2 * 30050; i < 2 * 36000; ++i) samples[i] *= 0.01f;
@@ -198,7 +198,7 @@ TEST(Export, WavetableSourceAndWarnings) {
     };
     for (const Case& c : cases) {
         TempFolder temp;
-        SampleBuffer samples = stereo_sine(36000, 110.0, 48000.0f);
+        std::vector<float> samples = stereo_sine(36000, 110.0, 48000.0f);
         std::fill(samples.begin(), samples.begin() + 2 * 12000, 0.0f);
         Take take = take_with_slices(std::move(samples), 48000.0f, 128.0,
                                      {{0, 12000, {}, c.marked[0]}, {12000, 36000, 45, c.marked[1]}});

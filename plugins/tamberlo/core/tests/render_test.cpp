@@ -18,7 +18,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // A take at 44.1 kHz whose frames are all `quiet` except frame `loud_at` (left) onwards at 0.5.
 Take take_with(std::size_t frames, std::size_t loud_at, float quiet = 0.0f) {
-    SampleBuffer samples(2 * frames, quiet);
+    std::vector<float> samples(2 * frames, quiet);
     for (std::size_t f = loud_at; f < frames; ++f) samples[2 * f] = 0.5f;
     return Take::create(std::move(samples), 44100.0f, 1, 4, 4, {}, false);
 }
@@ -54,7 +54,7 @@ TEST(RenderSlice, TrimKeepsOneMillisecondOfPreRoll) {
             << c.what;
     }
     // Only the right channel loud: the larger channel counts.
-    SampleBuffer samples(2000, 0.0f);
+    std::vector<float> samples(2000, 0.0f);
     samples[2 * 500 + 1] = 0.25f;
     const Take right = Take::create(std::move(samples), 44100.0f, 1, 4, 4, {}, false);
     EXPECT_EQ(right.render_slice(right.slices[0], render_settings(true, 0.0f, false)).size(),
@@ -74,7 +74,7 @@ TEST(RenderSlice, FadesBothEnds) {
         {2.0f, 1, 0},       // a single frame is never faded
     };
     for (const Case& c : cases) {
-        SampleBuffer ones(2 * c.frames, 1.0f);
+        std::vector<float> ones(2 * c.frames, 1.0f);
         const Take take = Take::create(std::move(ones), 44100.0f, 1, 4, 4, {}, false);
         const auto out = take.render_slice(take.slices[0], render_settings(false, c.declick, false));
         ASSERT_EQ(out.size(), 2 * c.frames);
@@ -89,7 +89,7 @@ TEST(RenderSlice, FadesBothEnds) {
 }
 
 TEST(RenderSlice, NormalizesThePeakToMinusPointThreeDb) {
-    SampleBuffer samples(2000);
+    std::vector<float> samples(2000);
     for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.37f * std::sin(0.05f * float(i));
     samples[777] = -0.61f;
     samples[778] = kNaN;  // skipped by the peak search
@@ -102,7 +102,7 @@ TEST(RenderSlice, NormalizesThePeakToMinusPointThreeDb) {
     EXPECT_LE(std::fabs(peak - kNormalizeTarget), std::nextafter(kNormalizeTarget, 1.0f) - kNormalizeTarget);
 
     // At or below 1e-6 the buffer stays as it is.
-    SampleBuffer faint(20, 1e-6f);
+    std::vector<float> faint(20, 1e-6f);
     const Take quiet = Take::create(std::move(faint), 44100.0f, 1, 4, 4, {}, false);
     const auto kept = quiet.render_slice(quiet.slices[0], render_settings(false, 0.0f, true));
     EXPECT_EQ(kept, std::vector<float>(20, 1e-6f));
@@ -193,8 +193,8 @@ TEST(RenderSlice, FusedPassesKeepEverySampleBitForBit) {
 
     std::vector<float> reused(100000, 42.0f);  // a render buffer that held a longer slice
     for (const Case& c : cases) {
-        const Take take =
-            Take::create(SampleBuffer(c.samples.begin(), c.samples.end()), 44100.0f, 1, 4, 4, {}, false);
+        const Take take = Take::create(std::vector<float>(c.samples.begin(), c.samples.end()), 44100.0f, 1, 4,
+                                       4, {}, false);
         const std::uint64_t frames = take.frame_count();
         const Slice slices[] = {{0, frames, std::nullopt, true},
                                 {frames / 3, frames, std::nullopt, true},

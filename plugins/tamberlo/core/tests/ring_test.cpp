@@ -1,7 +1,5 @@
 #include "tamberlo/core/ring.hpp"
 
-#include "ring_pass_choice.hpp"
-
 #include <gtest/gtest.h>
 #if !defined(_WIN32)
 #include <sys/resource.h>
@@ -58,8 +56,8 @@ void write_one(Ring& ring, RingWriter& writer, float left, float right) {
     writer.write_frames(ring, &left, &right, 1);
 }
 
-SampleBuffer frames_from(std::uint64_t start, std::uint64_t end) {
-    SampleBuffer expected;
+std::vector<float> frames_from(std::uint64_t start, std::uint64_t end) {
+    std::vector<float> expected;
     for (std::uint64_t f = start; f < end; ++f) {
         expected.push_back(static_cast<float>(f));
         expected.push_back(-static_cast<float>(f));
@@ -213,36 +211,16 @@ TEST(RingWriterTest, StoresSamplesUnchangedAndTracksThePeakIgnoringNaN) {
     EXPECT_EQ(ring->take_peak(), 0.0f);
 }
 
-void blocks_store_their_samples_wherever_they_wrap();
-void the_write_pass_hands_on_the_input();
-
-// Runs `body` with each build of the write pass this machine can run.
-template <typename Body>
-void for_each_write_pass(Body&& body) {
-    const bool initial = ring_pass_uses_avx2();
-    for (const bool avx2 : {false, true}) {
-        ring_pass_use_avx2(avx2);
-        if (ring_pass_uses_avx2() != avx2) continue;  // not on this processor
-        SCOPED_TRACE(avx2 ? "AVX2 pass" : "baseline pass");
-        body();
-    }
-    ring_pass_use_avx2(initial);
-}
-
 TEST(RingWriterTest, BlocksStoreTheirSamplesBitForBitAndTheirPeakWhereverTheyWrap) {
-    for_each_write_pass([] { blocks_store_their_samples_wherever_they_wrap(); });
-}
-
-void blocks_store_their_samples_wherever_they_wrap() {
     const float inf = std::numeric_limits<float>::infinity();
     const float denormal = std::numeric_limits<float>::denorm_min();
     // NaN and the largest magnitude in every lane of a group of four, signed zeros, a denormal.
-    const std::vector<float> left = {0.5f,   nan_f, -0.75f, 0.0f,  -0.0f, 0.25f, nan_f,   1.5f, -2.0f,
-                                     0.125f, 3.0f,  -3.5f,  nan_f, 0.1f,  0.2f,  -0.3f,   7.0f, nan_f,
-                                     0.0f,   -0.0f, 0.05f,  0.5f,  -0.5f, 2.5f,  denormal};
-    const std::vector<float> right = {-0.5f, 0.1f,  nan_f, nan_f, 4.0f,  0.0f,   nan_f,    -1.0f, 0.5f,
-                                      0.0f,  nan_f, 0.25f, -6.0f, nan_f, -0.0f,  0.0f,     0.5f,  nan_f,
-                                      nan_f, 1.0f,  -inf,  0.75f, 0.5f,  -0.25f, -denormal};
+    std::vector<float> left = {0.5f,   nan_f, -0.75f, 0.0f,  -0.0f, 0.25f, nan_f,   1.5f, -2.0f,
+                               0.125f, 3.0f,  -3.5f,  nan_f, 0.1f,  0.2f,  -0.3f,   7.0f, nan_f,
+                               0.0f,   -0.0f, 0.05f,  0.5f,  -0.5f, 2.5f,  denormal};
+    std::vector<float> right = {-0.5f, 0.1f,  nan_f, nan_f, 4.0f,  0.0f,   nan_f,    -1.0f, 0.5f,
+                                0.0f,  nan_f, 0.25f, -6.0f, nan_f, -0.0f,  0.0f,     0.5f,  nan_f,
+                                nan_f, 1.0f,  -inf,  0.75f, 0.5f,  -0.25f, -denormal};
     struct Case {
         float rate;                         // the ring's capacity, at one second
         std::uint64_t before;               // frames written (and published) first
@@ -262,7 +240,7 @@ void blocks_store_their_samples_wherever_they_wrap() {
         {4.0f, 3, 11, {11}, 4.0f},      // longer than the ring: only the last 4 stay
         {37.0f, 30, 25, {9, 16}, inf},  // wraps inside a group of four
         {16.0f, 16, 16, {16}, 6.0f},    // starts exactly at the wrap
-        {64.0f, 1, 25, {25}, inf},      // an odd cell first, then groups of eight
+        {64.0f, 1, 25, {25}, inf},      // an odd cell first, then groups of four
         {64.0f, 3, 20, {20}, 7.0f},
         {37.0f, 29, 25, {25}, inf},  // from an odd cell up to the wrap, then groups from the start
     };
@@ -302,13 +280,10 @@ void blocks_store_their_samples_wherever_they_wrap() {
     }
 }
 
-// The block's output from the write pass: the input passed on, a preview added to it on the way, and a
-// mono block's one channel given twice; wherever the ring wraps, and in pieces.
-TEST(RingWriterTest, TheWritePassHandsOnTheInputWithThePreviewAdded) {
-    for_each_write_pass([] { the_write_pass_hands_on_the_input(); });
-}
-
-void the_write_pass_hands_on_the_input() {
+// The block's channels after the write pass: unchanged without a preview, the preview added in place
+// with one, and a mono block's one channel given twice; wherever the ring wraps, and in pieces. The ring
+// always holds the input as it was before the preview went in.
+TEST(RingWriterTest, TheWritePassAddsThePreviewInPlaceAfterRecordingTheInput) {
     const float denormal = std::numeric_limits<float>::denorm_min();
     std::vector<float> left, right, preview;
     for (int i = 0; i < 23; ++i) {
@@ -317,7 +292,7 @@ void the_write_pass_hands_on_the_input() {
         preview.push_back(i == 7 ? nan_f : 0.013f * float(i) + 0.001f);
         preview.push_back(i == 14 ? -denormal : -0.021f * float(i) + 0.25f);
     }
-    enum class Form { copy, stereo_preview, mono_preview };
+    enum class Form { record, stereo_preview, mono_preview };
     struct Case {
         float rate;  // the ring's capacity, at one second
         std::uint64_t before;
@@ -331,24 +306,19 @@ void the_write_pass_hands_on_the_input() {
         return std::isnan(want) ? std::isnan(got)
                                 : std::bit_cast<std::uint32_t>(got) == std::bit_cast<std::uint32_t>(want);
     };
-    for (const Form form : {Form::copy, Form::stereo_preview, Form::mono_preview}) {
+    for (const Form form : {Form::record, Form::stereo_preview, Form::mono_preview}) {
         for (const Case& c : cases) {
             auto ring = make_ring(c.rate, 1.0f);
             RingWriter writer;
             write_block(*ring, writer, c.before);
             const bool mono = form == Form::mono_preview;
-            const float* const in_right = mono ? left.data() : right.data();
-            std::vector<float> out_left(left.size(), 9.0f), out_right(left.size(), 9.0f);
-            float* const out_right_data = mono ? out_left.data() : out_right.data();
+            const std::vector<float>& in_right = mono ? left : right;
+            std::vector<float> block_left = left, block_right = right;
+            float* const channel_right = mono ? block_left.data() : block_right.data();
             std::uint64_t done = 0;
             for (const std::uint64_t piece : c.pieces) {
-                if (form == Form::copy)
-                    writer.write_frames(*ring, left.data() + done, in_right + done, piece,
-                                        out_left.data() + done, out_right_data + done);
-                else
-                    writer.write_frames(*ring, left.data() + done, in_right + done, piece,
-                                        BlockOutput{out_left.data() + done, out_right_data + done,
-                                                    preview.data() + 2 * done, mono});
+                writer.write_frames(*ring, block_left.data() + done, channel_right + done, piece,
+                                    form == Form::record ? nullptr : preview.data() + 2 * done);
                 done += piece;
             }
             writer.publish(*ring);
@@ -367,10 +337,8 @@ void the_write_pass_hands_on_the_input() {
                 } else if (form == Form::mono_preview) {
                     want_left = left[i] + (preview[2 * i] + preview[2 * i + 1]) * 0.5f;
                 }
-                EXPECT_TRUE(same(out_left[i], want_left)) << context << ", frame " << i;
-                if (!mono) {
-                    EXPECT_TRUE(same(out_right[i], want_right)) << context << ", frame " << i;
-                }
+                EXPECT_TRUE(same(block_left[i], want_left)) << context << ", frame " << i;
+                EXPECT_TRUE(same(block_right[i], want_right)) << context << ", frame " << i;
             }
             EXPECT_EQ(ring->take_peak(), std::max(want_peak, c.before > 0 ? float(c.before - 1) : 0.0f))
                 << context;
@@ -448,7 +416,7 @@ struct HistoryCase {
     std::vector<Step> steps;
 };
 
-TEST(RingWriterTest, TransportHistoryRules) {
+TEST(RingWriterTest, WhichReadingsAppendAHistoryEntry) {
     const HistoryCase cases[] = {
         {"absent reading", {{0, std::nullopt, false}}},
         {"unusable readings",
@@ -498,49 +466,6 @@ TEST(RingWriterTest, TransportHistoryRules) {
                 EXPECT_EQ(writer.last_entry_frame, writer.position);
                 EXPECT_EQ(writer.since_entry, 0u);
                 EXPECT_EQ(ring->transport_history().back(), (TransportEntry{writer.position, *step.state}));
-            }
-        }
-    }
-}
-
-// Right at the tolerance, where the two ways of predicting the beat can round apart, the decision is
-// the one the rule gives in its own arithmetic: beat + tempo x (frames / rate) / 60 against 0.01.
-TEST(RingWriterTest, OnCourseDecisionsAtTheToleranceFollowTheRule) {
-    struct Case {
-        float rate;
-        double tempo;
-        double beat;
-        std::uint64_t frames;
-    };
-    const Case cases[] = {
-        {48000.0f, 120.0, 8.0, 12000}, {44100.0f, 93.7, 1234.567, 7919}, {96000.0f, 174.0, 0.0, 1},
-        {22050.0f, 60.0, 1e6, 11024},  {192000.0f, 999.9, -3.25, 95999},
-    };
-    for (const Case& c : cases) {
-        auto ring = make_ring(c.rate, 1.0f);
-        const double advance = c.tempo * (static_cast<double>(c.frames) / static_cast<double>(c.rate)) / 60.0;
-        for (const double side : {1.0, -1.0}) {
-            // The host's beats around exactly 0.01 from the beat the rule predicts: a few steps of the last
-            // bit to either side, and then further out in both directions.
-            const double edge = c.beat + advance + side * 0.01;
-            std::vector<double> beats;
-            double step = edge;
-            for (int k = 0; k < 6; ++k) step = std::nextafter(step, -side * inf_d);
-            for (int k = -6; k <= 6; ++k, step = std::nextafter(step, side * inf_d)) beats.push_back(step);
-            for (const double scale : {1e-13, 1e-12, 1e-11, 1e-9, 1e-6}) {
-                beats.push_back(edge + scale * (std::fabs(edge) + 1.0));
-                beats.push_back(edge - scale * (std::fabs(edge) + 1.0));
-            }
-            for (std::size_t k = 0; k < beats.size(); ++k) {
-                const double now = beats[k];
-                RingWriter writer;
-                const std::uint64_t before = ring->history_count();
-                writer.record_transport(*ring, reading(c.tempo, c.beat, true));
-                write_block(*ring, writer, c.frames);
-                const bool rule_on_course = std::fabs(c.beat + advance - now) <= 0.01;
-                writer.record_transport(*ring, reading(c.tempo, now, true));
-                EXPECT_EQ(ring->history_count() - before, rule_on_course ? 1u : 2u)
-                    << c.rate << " Hz, " << c.frames << " frames, step " << k << " at " << side;
             }
         }
     }

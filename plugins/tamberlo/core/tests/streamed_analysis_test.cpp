@@ -58,9 +58,9 @@ std::vector<std::uint64_t> onsets_with_all_prefix_sums(const std::vector<float>&
 
 // Interleaved stereo with bursts at random places and levels, decaying noise in between, left and
 // right different; now and then a NaN or an infinity.
-SampleBuffer random_stereo(std::mt19937& rng, std::size_t frames, bool non_finite) {
+std::vector<float> random_stereo(std::mt19937& rng, std::size_t frames, bool non_finite) {
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
-    SampleBuffer s(2 * frames);
+    std::vector<float> s(2 * frames);
     float level = 0.001f;
     for (std::size_t k = 0; k < frames; ++k) {
         if (rng() % 2500 == 0) level = unit(rng) > 0.0f ? 0.9f : 0.0002f;
@@ -86,7 +86,7 @@ TEST(StreamedAnalysis, OnsetsEqualThePlainFormOnRandomSignals) {
     std::size_t found = 0;
     for (int trial = 0; trial < 24; ++trial) {
         const std::size_t frames = std::uniform_int_distribution<std::size_t>(3000, 300000)(rng);
-        const SampleBuffer stereo = random_stereo(rng, frames, trial % 4 == 3);
+        const std::vector<float> stereo = random_stereo(rng, frames, trial % 4 == 3);
         const std::vector<float> mono = mono_of(stereo);
         for (const float rate : {8000.0f, 44100.0f, 48000.0f, 192000.0f}) {
             for (const float sensitivity : {0.0f, 50.0f, 100.0f}) {
@@ -102,7 +102,7 @@ TEST(StreamedAnalysis, OnsetsEqualThePlainFormOnRandomSignals) {
 
 TEST(StreamedAnalysis, StereoOnsetsIgnoreAnOddLastSample) {
     std::mt19937 rng(7);
-    SampleBuffer stereo = random_stereo(rng, 50000, false);
+    std::vector<float> stereo = random_stereo(rng, 50000, false);
     const auto even = detect_stereo_onsets(stereo, 44100.0f, 80.0f);
     stereo.push_back(1.0f);
     EXPECT_EQ(detect_stereo_onsets(stereo, 44100.0f, 80.0f), even);
@@ -111,7 +111,7 @@ TEST(StreamedAnalysis, StereoOnsetsIgnoreAnOddLastSample) {
 TEST(StreamedAnalysis, SliceNotesEqualTheNotesOfEachSlicesMonoMix) {
     // Sines of several pitches, one per stretch, some stretches long (many windows, a long skip).
     constexpr float kRate = 44100.0f;
-    SampleBuffer samples;
+    std::vector<float> samples;
     const double pitches[] = {55.0, 110.0, 0.0, 73.4, 41.2, 196.0};
     const std::size_t lengths[] = {3000, 40000, 9000, 150000, 2000, 22050};
     for (std::size_t i = 0; i < std::size(pitches); ++i) {

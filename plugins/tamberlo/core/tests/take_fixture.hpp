@@ -13,9 +13,9 @@
 namespace tamberlo::testing {
 
 // Interleaved stereo: a sine of `frequency` on both channels (0 Hz gives silence).
-inline SampleBuffer stereo_sine(std::uint64_t frames, double frequency, float sample_rate,
-                                float amplitude = 0.5f) {
-    SampleBuffer samples(frames * 2);
+inline std::vector<float> stereo_sine(std::uint64_t frames, double frequency, float sample_rate,
+                                      float amplitude = 0.5f) {
+    std::vector<float> samples(frames * 2);
     for (std::uint64_t i = 0; i < frames; ++i) {
         const float value =
             amplitude *
@@ -32,7 +32,7 @@ inline std::vector<float> plain_samples(const Take& take) {
 }
 
 // A take over `samples` whose slices are exactly `slices` (they should tile the take).
-inline Take take_with_slices(SampleBuffer samples, float sample_rate, std::optional<double> tempo,
+inline Take take_with_slices(std::vector<float> samples, float sample_rate, std::optional<double> tempo,
                              std::vector<Slice> slices, std::uint32_t bars = 1) {
     Take take;
     take.samples = std::move(samples);

@@ -15,7 +15,7 @@ namespace {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 Take silent_take(std::size_t frames, float sample_rate = 44100.0f, std::vector<TempoPoint> map = {}) {
-    return Take::create(SampleBuffer(2 * frames, 0.0f), sample_rate, 1, 4, 4, std::move(map), false);
+    return Take::create(std::vector<float>(2 * frames, 0.0f), sample_rate, 1, 4, 4, std::move(map), false);
 }
 
 TEST(Take, CreateMakesOneSliceAndTheOverview) {
@@ -39,7 +39,7 @@ TEST(Take, CreateMakesOneSliceAndTheOverview) {
 }
 
 TEST(Take, OverviewColumnsCoverTheFramesEvenly) {
-    SampleBuffer samples;
+    std::vector<float> samples;
     for (int f = 0; f < 4096; ++f) {
         samples.push_back(static_cast<float>(f));
         samples.push_back(-static_cast<float>(f) / 2.0f);

@@ -6,6 +6,7 @@
 #include "lowmoss/ui/theme.hpp"
 #include "tamberlo/plugin/editor_hookup.hpp"
 #include "tamberlo/ui/editor.hpp"
+#include "tamberlo/ui/worker_threads.hpp"
 
 namespace tamberlo {
 
@@ -55,6 +56,10 @@ std::unique_ptr<lowmoss::clap::Editor> create_editor(std::shared_ptr<TamberloPar
             update_editor(frame, editor.state, editor.links);
         },
         lowmoss::clap::kMinimumEditorSize);
+}
+
+void wait_for_editor_workers() {
+    ui::wait_for_workers(std::chrono::seconds(5));
 }
 
 }  // namespace tamberlo

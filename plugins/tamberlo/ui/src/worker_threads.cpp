@@ -27,6 +27,15 @@ struct Registry {
     std::size_t live = 0;
     std::atomic<bool> stopping{false};
 
+    // Nothing waits or joins here: at process exit Windows has ended every other thread before static
+    // destructors run, and a join there runs under the loader lock. The last deinit has waited for the
+    // workers; one still registered now (a host that never deinits, a straggler past the bounded wait)
+    // is let go rather than ending the process from a joinable thread's destructor.
+    ~Registry() {
+        for (Worker& worker : workers)
+            if (worker.thread.joinable()) worker.thread.detach();
+    }
+
     // Under `mutex`.
     void join_finished() {
         for (auto it = workers.begin(); it != workers.end();) {
@@ -40,20 +49,12 @@ struct Registry {
     }
 };
 
-// Defined before `unload_wait`, so it is destroyed after it: by then every worker has been joined
-// (a straggler past the bounded wait would not survive the library's unmapping anyway). A heap
-// instance that is never freed would leak at every unload of the library.
+// A static, not a heap instance that is never freed: that would leak at every unload of the library.
 Registry registry_instance;
 
 Registry& registry() {
     return registry_instance;
 }
-
-// The library's unload (and the process's exit) runs this before the code goes away: a worker
-// still writing a file gets a bounded time to finish.
-struct UnloadWait {
-    ~UnloadWait() { wait_for_workers(std::chrono::seconds(5)); }
-} unload_wait;
 
 }  // namespace
 

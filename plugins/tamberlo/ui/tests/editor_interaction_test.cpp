@@ -105,7 +105,7 @@ std::shared_ptr<Ring> ring_with_audio(float seconds) {
     EXPECT_TRUE(ring.ok());
     RingWriter writer;
     const auto frames = static_cast<std::uint64_t>(seconds * 44100.0f);
-    const std::vector<float> block(512, 0.1f);
+    std::vector<float> block(512, 0.1f);
     for (std::uint64_t done = 0; done < frames; done += 512) {
         writer.record_transport(**ring, TransportState{120.0, 0.0, 4, 4, false});
         writer.write_frames(**ring, block.data(), block.data(), block.size());

@@ -93,8 +93,8 @@ TEST_F(EditorAtRest, AMeterReadingIsShownInTheFrameThatTakesIt) {
     const std::shared_ptr<Ring> ring = shell->shared()->ring();
     ASSERT_TRUE(ring);
     RingWriter writer;
-    const float left = 0.5f;
-    const float right = -0.25f;
+    float left = 0.5f;
+    float right = -0.25f;
     writer.write_frames(*ring, &left, &right, 1);
     writer.publish(*ring);
     EXPECT_EQ(swaps_during(1), 1u);

@@ -463,8 +463,8 @@ TEST(BeginFrame, MeterAndTransportOnlyWithARing) {
     RingWriter writer;
     TransportState playing{128.0, 0.0, 3, 4, true};
     writer.record_transport(**ring, playing);
-    const float left[] = {0.25f, std::numeric_limits<float>::quiet_NaN()};
-    const float right[] = {-0.75f, 0.0f};
+    float left[] = {0.25f, std::numeric_limits<float>::quiet_NaN()};
+    float right[] = {-0.75f, 0.0f};
     writer.write_frames(**ring, left, right, 2);
     writer.publish(**ring);
 

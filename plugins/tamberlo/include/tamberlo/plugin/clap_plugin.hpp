@@ -9,6 +9,9 @@
 
 namespace tamberlo {
 
+// [main-thread] The factory's hook: a new instance for `host`, or NULL when memory runs out.
+lowmoss::clap::Plugin* create_plugin(const clap_host* host);
+
 class TamberloClapPlugin : public lowmoss::clap::Plugin {
   public:
     explicit TamberloClapPlugin(const clap_host* host);
@@ -18,8 +21,8 @@ class TamberloClapPlugin : public lowmoss::clap::Plugin {
   protected:
     lowmoss::Result<std::unique_ptr<lowmoss::clap::Activation>> prepare_activation(
         const lowmoss::clap::PortConfiguration& ports, const lowmoss::clap::BufferConfig& buffers) override;
-    lowmoss::Result<std::unique_ptr<lowmoss::clap::Activation>> prepare_reactivation(
-        const lowmoss::clap::PortConfiguration& ports, const lowmoss::clap::BufferConfig& buffers) override;
+    bool reactivate_after_load(const lowmoss::clap::PortConfiguration& ports,
+                               const lowmoss::clap::BufferConfig& buffers) override;
     void commit_activation(lowmoss::clap::Activation& prepared) noexcept override;
     void reset() noexcept override;
     void process(lowmoss::clap::AudioBlock& block,

@@ -23,7 +23,7 @@ class TamberloPlugin {
     // with no lock held; commit() swaps it in under the plug-in lock and leaves what it replaced here,
     // to be freed once the lock is released.
     struct Prepared {
-        std::shared_ptr<Ring> ring;  // the new ring (none: keep it); after commit, the replaced one
+        std::shared_ptr<Ring> ring;                 // the new ring; after commit, the replaced one
         std::shared_ptr<Ring> replaced_slot_ring;   // the editor slot's previous handle
         std::unique_ptr<PreviewBuffer> released;    // the preview that was playing
         std::unique_ptr<PreviewBuffer> unreturned;  // a finished preview that had not gone back yet
@@ -40,15 +40,16 @@ class TamberloPlugin {
     // [main-thread] Without the plug-in lock: makes the 72-second ring for `sample_rate`, then
     // sanitizes the settings. An error (a size that cannot be represented, no memory) changes nothing.
     lowmoss::Result<Prepared> prepare(float sample_rate);
-    // [main-thread] What a state load applies to an activated shell, without the plug-in lock: the
-    // loaded settings sanitized at once, and no ring. Hosts load states while the song plays (undo,
-    // presets, A/B compare); the recording of those bars is what the musician came for, so it stays.
-    Prepared prepare_reload();
-    // [main-thread] Under the plug-in lock: the voice back to the start; with a new ring (an
-    // activation), also the ring in, the writer back to the start and the editor's slot pointed at it.
-    // Without one (a state load) the ring, its history and the writer go on as they were. Frees
-    // nothing: what it replaced stays in `prepared`.
+    // [main-thread] Under the plug-in lock: the ring in, the writer and the voice back to the start and
+    // the editor's slot pointed at the new ring. Frees nothing: what it replaced stays in `prepared`.
     void commit(Prepared& prepared) noexcept;
+
+    // [main-thread] What a state load applies to an activated shell, with no lock that the audio thread
+    // takes: the loaded settings sanitized at once, under the settings lock, and the playing preview
+    // stopped through the command queue (the audio thread stops it at its next block). The ring, its
+    // history and the writer go on as they were: hosts load states while the song plays (undo,
+    // presets, A/B compare), and the recording of those bars is what the musician came for.
+    void reload();
 
     // [main-thread] Both steps at once; false (nothing changed) when the ring cannot be made. Only the
     // sample rate is used.

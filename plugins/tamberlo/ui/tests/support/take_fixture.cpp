@@ -9,7 +9,7 @@ Take make_take(std::uint32_t bars, double bpm, bool bar_aligned) {
     const float rate = 44100.0f;
     const double beat_frames = 60.0 / bpm * rate;
     const auto frames = static_cast<std::size_t>(std::llround(beat_frames * 4.0 * bars));
-    SampleBuffer samples(frames * 2);
+    std::vector<float> samples(frames * 2);
     for (std::size_t i = 0; i < frames; ++i) {
         const double in_beat = std::fmod(static_cast<double>(i), beat_frames) / rate;
         const double envelope = std::exp(-3.0 * in_beat);

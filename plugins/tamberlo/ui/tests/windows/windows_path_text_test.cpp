@@ -72,7 +72,7 @@ TEST_F(WindowsPathText, TheStatusLineNamesTheExportAndTheSavedTakeInUtf8) {
     ui::EditorState state;
     Settings settings;
     settings.folder = root_text_;
-    SampleBuffer silence(2 * 22050, 0.0f);
+    std::vector<float> silence(2 * 22050, 0.0f);
     state.add_take(Take::create(std::move(silence), 44100.0f, 1, 4, 4, {TempoPoint{0.0, 0.0, 120.0}}, true),
                    settings);
 

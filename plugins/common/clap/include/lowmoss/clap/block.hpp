@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <optional>
 
 #include "lowmoss/clap/abi.hpp"
@@ -18,24 +17,14 @@ struct BufferConfig {
     clap_plugin_render_mode mode = CLAP_RENDER_REALTIME;
 };
 
-// The main channels: `inputs` hold the block's input, `channels` take its output; they are the same
-// buffers when the host processes in place. The plug-in writes every frame of `channels` (copy_input
-// for audio it leaves as it is): the framework does not copy the input there first, so a plug-in that
-// reads every input frame anyway passes it on in the same pass.
+// The main channels, in place: on entry each holds the block's input (the framework has copied it
+// there), and what it holds on return is the output.
 // With frames > 0 there are 1 or 2 channels, each `frames` long and never NULL.
 struct AudioBlock {
     uint32_t frames = 0;
     uint32_t channel_count = 0;
-    const float* inputs[2] = {nullptr, nullptr};
     float* channels[2] = {nullptr, nullptr};
 };
-
-// Output = input on every channel of the block.
-inline void copy_input(AudioBlock& block) noexcept {
-    for (uint32_t channel = 0; channel < block.channel_count; ++channel)
-        if (block.inputs[channel] != block.channels[channel])
-            std::memmove(block.channels[channel], block.inputs[channel], block.frames * sizeof(float));
-}
 
 struct Transport {
     std::optional<double> tempo;     // BPM

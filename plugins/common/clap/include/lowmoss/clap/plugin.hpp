@@ -65,9 +65,8 @@ class Plugin {
     bool is_processing() const noexcept { return processing_.load(std::memory_order_acquire); }
 
     // [main-thread] The re-activation after a loaded state: if the plug-in has been activated before,
-    // prepares it with prepare_reactivation (the current port and buffer configuration), then under
-    // the plug-in lock commits it and resets. False when the preparation failed (nothing changed then);
-    // true, doing nothing, when the plug-in was never activated.
+    // reactivate_after_load with the current port and buffer configuration; true, doing nothing, when
+    // the plug-in was never activated.
     bool reactivate();
 
     // [active ? audio-thread : main-thread] Applies the parameter-value events of a list (space, type
@@ -82,13 +81,11 @@ class Plugin {
     // fails the host's activate and leaves the previous state as it was.
     virtual Result<std::unique_ptr<Activation>> prepare_activation(const PortConfiguration& ports,
                                                                    const BufferConfig& buffers) = 0;
-    // [main-thread] What the re-activation after a loaded state commits; the plug-in lock is not held.
-    // A load never changes the configuration, so a plug-in may keep what it has (its buffers, its
-    // recording) and prepare less than an activation; by default it is a whole new activation.
-    virtual Result<std::unique_ptr<Activation>> prepare_reactivation(const PortConfiguration& ports,
-                                                                     const BufferConfig& buffers) {
-        return prepare_activation(ports, buffers);
-    }
+    // [main-thread] What a loaded state does to an activated plug-in. By default a whole new activation:
+    // prepared without the plug-in lock, then committed and reset under it (blocks that arrive
+    // meanwhile pass unprocessed). A plug-in that needs less of a load overrides it and takes no lock
+    // that the audio thread holds. False when the preparation failed; nothing changed then.
+    virtual bool reactivate_after_load(const PortConfiguration& ports, const BufferConfig& buffers);
     // [main-thread] Under the plug-in lock: swaps the prepared state in, leaving what it replaced in
     // `prepared`.
     virtual void commit_activation(Activation& prepared) noexcept = 0;
@@ -97,8 +94,8 @@ class Plugin {
     // [audio-thread & active] Under the plug-in lock; also at every start of processing, and on the
     // main thread right after a re-activation's commit.
     virtual void reset() noexcept = 0;
-    // [audio-thread & active & processing] Under the plug-in lock. Writes every output frame of the
-    // block (see AudioBlock).
+    // [audio-thread & active & processing] Under the plug-in lock. The block in place: its channels hold
+    // the input on entry (see AudioBlock).
     virtual void process(AudioBlock& block, const Transport& transport) noexcept = 0;
     // [main-thread]
     virtual void on_main_thread() {}

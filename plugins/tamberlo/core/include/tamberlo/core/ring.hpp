@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "lowmoss/result.hpp"
-#include "tamberlo/core/sample_buffer.hpp"
 
 namespace tamberlo {
 
@@ -59,7 +58,7 @@ class Ring {
     // "Capture range is not recorded yet.", "Capture is longer than the recording buffer.",
     // "Capture was overwritten while copying. Try again." (also when the block being written at the
     // time of the copy overwrote any of the copied cells).
-    lowmoss::Result<SampleBuffer> copy_range(std::uint64_t start, std::uint64_t end) const;
+    lowmoss::Result<std::vector<float>> copy_range(std::uint64_t start, std::uint64_t end) const;
 
     // [thread-safe] The newest transport entries, oldest first, at most history_visible of them.
     std::vector<TransportEntry> transport_history() const;
@@ -89,7 +88,6 @@ class Ring {
     std::array<std::atomic<std::uint64_t>, history_slots * 4> history_;
     std::uint64_t capacity_;
     float sample_rate_;
-    double minutes_per_frame_;
 
     // Writer-owned counters, apart from the read-only fields above.
     alignas(64) std::atomic<std::uint64_t> written_{0};
@@ -98,15 +96,6 @@ class Ring {
     // covers: the copy guard that lets a reader notice cells overwritten while it copied.
     std::atomic<std::uint64_t> writing_until_{0};
     std::atomic<std::uint32_t> peak_{0};
-};
-
-// Where a write pass puts the frames it records: the block's output, which may be the input itself
-// (in place), and the preview frames added to it on the way.
-struct BlockOutput {
-    float* left = nullptr;
-    float* right = nullptr;          // `left` again for a mono block
-    const float* preview = nullptr;  // interleaved (left, right), one pair per frame; or none
-    bool mono = false;               // a mono output gets the mean of the preview's two channels
 };
 
 // The audio thread's side of the ring. Per block, in this order: record_transport (not bypassed),
@@ -125,19 +114,13 @@ struct RingWriter {
     void record_transport(Ring& ring, const std::optional<TransportState>& state) noexcept;
 
     // [audio-thread] Records the frames (left[i], right[i]), i < frames, unchanged (NaN included) and
-    // raises the block peak by their magnitudes, NaN ignored. First announces how far it will write
-    // (the copy guard), then stores one cell per frame in a single pass that also finds the peak.
-    // The shell calls it once per block with the whole block; several calls per block work the same.
-    void write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames) noexcept;
-
-    // [audio-thread] The same, and each frame is copied on to (out_left[i], out_right[i]): the block's
-    // output, which may be the input itself (in place) and, for a mono block, one buffer given twice.
-    void write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
-                      float* out_left, float* out_right) noexcept;
-
-    // [audio-thread] The same with a preview added to the output on the way.
-    void write_frames(Ring& ring, const float* left, const float* right, std::uint64_t frames,
-                      const BlockOutput& out) noexcept;
+    // raises the block peak by their magnitudes, NaN ignored; a mono block gives its one channel twice.
+    // With a preview (interleaved left, right, one pair per frame), each recorded frame then gets the
+    // preview frame added in place: both channels, or the mean of the two for a mono block. One pass
+    // over the block, after announcing how far it will write (the copy guard). The shell calls it once
+    // per block, or twice where a preview ends inside the block; any split works the same.
+    void write_frames(Ring& ring, float* left, float* right, std::uint64_t frames,
+                      const float* preview = nullptr) noexcept;
 
     // [audio-thread] Publishes the write position and raises the ring's peak; also while bypassed.
     void publish(Ring& ring) noexcept;
@@ -145,12 +128,12 @@ struct RingWriter {
     // Back to a fresh ring: position, since_entry, block_peak and slot 0, no last reading.
     void reset() noexcept;
 
-    // What a write pass does with the output besides recording the input.
-    enum class Pass { none, copy, add_stereo, add_mono };
+    // What a write pass does to the channels besides recording them.
+    enum class Pass { record, add_stereo, add_mono };
 
   private:
     template <Pass P>
-    void write_run(Ring& ring, const float* left, const float* right, const BlockOutput& out,
+    void write_run(Ring& ring, float* left, float* right, const float* preview,
                    std::uint64_t frames) noexcept;
 
     // Whether a playing transport still follows the course of the last entry; a stopped one always does.

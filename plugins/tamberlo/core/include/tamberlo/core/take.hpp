@@ -10,7 +10,6 @@
 
 #include "lowmoss/dsp/yin.hpp"
 #include "lowmoss/result.hpp"
-#include "tamberlo/core/sample_buffer.hpp"
 #include "tamberlo/core/settings.hpp"
 
 namespace tamberlo {
@@ -43,7 +42,7 @@ inline constexpr std::size_t kOverviewColumns = 2048;
 // ascending from 0 to the frame count, one slice per pair of neighbouring boundaries, 2048 overview
 // columns).
 struct Take {
-    SampleBuffer samples;  // interleaved stereo
+    std::vector<float> samples;  // interleaved stereo
     std::vector<TempoPoint> tempo_map;
     std::vector<std::uint64_t> boundaries;
     std::vector<Slice> slices;
@@ -56,8 +55,9 @@ struct Take {
 
     // Builds a take over the whole clip: a numerator or denominator of 0 becomes 1, the overview is built,
     // the boundaries are [0, frame count] and the one slice over them gets its note.
-    static Take create(SampleBuffer samples, float sample_rate, std::uint32_t bars, std::uint32_t numerator,
-                       std::uint32_t denominator, std::vector<TempoPoint> tempo_map, bool bar_aligned);
+    static Take create(std::vector<float> samples, float sample_rate, std::uint32_t bars,
+                       std::uint32_t numerator, std::uint32_t denominator, std::vector<TempoPoint> tempo_map,
+                       bool bar_aligned);
 
     // An independent deep copy, for handing a take to a worker thread (equal to the original).
     Take clone() const;
