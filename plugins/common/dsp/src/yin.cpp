@@ -1,7 +1,6 @@
 #include "lowmoss/dsp/yin.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -44,16 +43,6 @@ void differences(const float* x, std::size_t window, std::size_t first, std::siz
     for (; lag <= last; ++lag) difference_block<1>(x, window, lag, d + lag);
 }
 
-// No infinity or NaN anywhere: checked on the bits (exponent all ones), which vectorises.
-bool all_finite(std::span<const float> x) noexcept {
-    std::uint32_t non_finite = 0;
-    for (const float v : x) {
-        const std::uint32_t exponent = std::bit_cast<std::uint32_t>(v) & 0x7F800000u;
-        non_finite |= static_cast<std::uint32_t>(exponent == 0x7F800000u);
-    }
-    return non_finite == 0;
-}
-
 }  // namespace
 
 YinDetector::YinDetector(std::uint64_t max_lag)
@@ -75,12 +64,13 @@ std::optional<YinEstimate> YinDetector::detect(std::span<const float> samples, f
     const std::uint64_t window = n - tau_max - 1;
     if (window < tau_max) return std::nullopt;
 
-    // An infinite or NaN sample makes every difference that reads it meaningless: no pitch.
-    if (!all_finite(samples)) return std::nullopt;
+    // An infinite or NaN sample spoils only what reads it: the energy when it lies in the window, else
+    // the differences from the first lag that reaches it on, whose running sum it makes non-finite
+    // (caught below). A sample that only lags past the chosen dip reach leaves the pitch as it is.
     const float* x = samples.data();
     float energy = 0.0f;
     for (std::uint64_t k = 0; k < window; ++k) energy += x[k] * x[k];
-    if (!std::isfinite(energy)) return std::nullopt;  // squares that overflow
+    if (!std::isfinite(energy)) return std::nullopt;  // such a sample in the window, or squares that overflow
     if (energy < static_cast<float>(window) * kEnergyFloorPerSample) return std::nullopt;
 
     // The normalised difference d'(lag), computed in steps of kLagsPerStep lags as far as the search reads

@@ -2,6 +2,7 @@
 #include <sndfile.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -388,18 +390,38 @@ Result<void> write_unprivileged(const fs::path& path, const WavSpec& spec) {
     return make_error(message);
 }
 
+// Whether this process may make device nodes: root, and not in a container that forbids it.
+bool can_make_devices(const fs::path& dir) {
+    if (::geteuid() != 0) return false;
+    const fs::path probe = dir / "probe-device";
+    const bool made = ::mknod(probe.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    ::unlink(probe.c_str());
+    return made;
+}
+
+struct stat status_of(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
 TEST_F(WavFileTest, OutcomesByWhatTheTargetIs) {
     const Fixture f = fixtures().front();
     struct Case {
         const char* what;
         std::function<void(const fs::path& dir)> setup;
         const char* target;
-        std::optional<int> error;  // the errno whose text comes back; none: written
+        std::optional<std::string> error;  // the text that comes back; none: written
         Listing after;
         bool unprivileged = false;
+        bool runs = true;                                  // false: this system cannot set the case up
+        std::function<void(const fs::path& dir)> check{};  // what the listing cannot show
     };
+    const bool root = ::geteuid() == 0;
     const auto nothing = [](const fs::path&) {};
     const auto old_file = [](const fs::path& dir) { write_text(dir / "loop.wav", "old"); };
+    constexpr uid_t kOtherOwner = 65534;
+    constexpr gid_t kOtherGroup = 65534;
     const Case cases[] = {
         {"a new file", nothing, "loop.wav", std::nullopt, {{"loop.wav", "new"}}},
         {"an existing file is replaced", old_file, "loop.wav", std::nullopt, {{"loop.wav", "new"}}},
@@ -412,7 +434,7 @@ TEST_F(WavFileTest, OutcomesByWhatTheTargetIs) {
              ASSERT_EQ(::chmod(dir.c_str(), 0777), 0);
          },
          "loop.wav",
-         EACCES,
+         os_text(EACCES),
          {{"loop.wav", "old"}},
          true},
         {"a link is followed: the linked file is replaced, the link stays",
@@ -453,13 +475,13 @@ TEST_F(WavFileTest, OutcomesByWhatTheTargetIs) {
              fs::create_symlink("loop.wav", dir / "b.wav");
          },
          "loop.wav",
-         ELOOP,
+         os_text(ELOOP),
          {{"b.wav", "-> loop.wav"}, {"loop.wav", "-> b.wav"}}},
-        {"a missing folder", nothing, "gone/loop.wav", ENOENT, {}},
+        {"a missing folder", nothing, "gone/loop.wav", os_text(ENOENT), {}},
         {"a folder",
          [](const fs::path& dir) { fs::create_directory(dir / "takes"); },
          "takes",
-         EISDIR,
+         os_text(EISDIR),
          {{"takes", "dir"}}},
         {"a link to a folder",
          [](const fs::path& dir) {
@@ -467,11 +489,52 @@ TEST_F(WavFileTest, OutcomesByWhatTheTargetIs) {
              fs::create_symlink("takes", dir / "loop.wav");
          },
          "loop.wav",
-         EISDIR,
+         os_text(EISDIR),
          {{"loop.wav", "-> takes"}, {"takes", "dir"}}},
+        {"a link to a FIFO: nothing waits for a reader, nothing is replaced",
+         [](const fs::path& dir) {
+             ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0666), 0);
+             fs::create_symlink("pipe", dir / "loop.wav");
+         },
+         "loop.wav",
+         "Not a regular file",
+         {{"loop.wav", "-> pipe"}, {"pipe", "fifo"}}},
+        {"a link to a device node",
+         [](const fs::path& dir) {
+             ASSERT_EQ(::mknod((dir / "null").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+             fs::create_symlink("null", dir / "loop.wav");
+         },
+         "loop.wav",
+         "Not a regular file",
+         {{"loop.wav", "-> null"}, {"null", "device 1:3"}},
+         false,
+         can_make_devices(dir_)},
+        {"a link to a file of another owner: replaced, owner, group and mode kept",
+         [&](const fs::path& dir) {
+             fs::create_directory(dir / "theirs");
+             write_text(dir / "theirs" / "real.wav", "old");
+             ASSERT_EQ(::chown((dir / "theirs" / "real.wav").c_str(), kOtherOwner, kOtherGroup), 0);
+             ASSERT_EQ(::chmod((dir / "theirs" / "real.wav").c_str(), 0640), 0);
+             fs::create_symlink("theirs/real.wav", dir / "loop.wav");
+         },
+         "loop.wav",
+         std::nullopt,
+         {{"loop.wav", "-> theirs/real.wav"}, {"theirs", "dir"}, {"theirs/real.wav", "new"}},
+         false,
+         root,
+         [&](const fs::path& dir) {
+             const struct stat st = status_of(dir / "theirs" / "real.wav");
+             EXPECT_EQ(st.st_uid, kOtherOwner);
+             EXPECT_EQ(st.st_gid, kOtherGroup);
+             EXPECT_EQ(st.st_mode & 07777, 0640u);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (!c.runs) {
+            std::cout << "[ SKIPPED  ] " << c.what << ": needs root and device nodes\n";
+            continue;
+        }
         const fs::path dir = dir_ / "case";
         fs::create_directory(dir);
         c.setup(dir);
@@ -480,7 +543,7 @@ TEST_F(WavFileTest, OutcomesByWhatTheTargetIs) {
             c.unprivileged ? write_unprivileged(target, spec_of(f)) : write_wav(target, spec_of(f));
         if (c.error) {
             ASSERT_FALSE(result.ok());
-            EXPECT_EQ(result.message(), os_text(*c.error));
+            EXPECT_EQ(result.message(), *c.error);
         } else {
             EXPECT_TRUE(result.ok()) << result.message();
         }
@@ -495,6 +558,12 @@ TEST_F(WavFileTest, OutcomesByWhatTheTargetIs) {
                 listing[name] = "-> " + linked;
             } else if (entry.is_directory()) {
                 listing[name] = "dir";
+            } else if (entry.is_fifo()) {
+                listing[name] = "fifo";  // never opened: that would wait for a writer
+            } else if (entry.is_character_file()) {
+                const dev_t device = status_of(entry.path()).st_rdev;
+                listing[name] =
+                    "device " + std::to_string(::major(device)) + ":" + std::to_string(::minor(device));
             } else {
                 const Bytes contents = read_file(entry.path());
                 listing[name] =
@@ -502,6 +571,7 @@ TEST_F(WavFileTest, OutcomesByWhatTheTargetIs) {
             }
         }
         EXPECT_EQ(listing, c.after);  // nothing else, no temporary file left anywhere
+        if (c.check) c.check(dir);
         ::chmod(dir.c_str(), 0700);
         fs::remove_all(dir);
     }

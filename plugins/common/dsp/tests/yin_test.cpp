@@ -128,25 +128,53 @@ TEST(YinDetector, NonFiniteRatesAndRangesGiveNoPitch) {
     EXPECT_FALSE(yin.detect(x, -44100.0f, 35.0f, 1000.0f));
 }
 
-TEST(YinDetector, NonFiniteSamplesGiveNoPitch) {
-    YinDetector yin = labeller_detector(44100.0f);
-    const auto clean = sine(110.0, 44100.0, 4096);
-    ASSERT_TRUE(yin.detect(clean, 44100.0f, 35.0f, 1000.0f));
-
+// A non-finite sample costs the pitch only where the detector reads it: in the energy window, or at a
+// lag up to the chosen dip (and its right-hand neighbour); a sample that only later lags reach changes
+// nothing.
+TEST(YinDetector, NonFiniteSamplesCostThePitchOnlyWhereRead) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* what;
+        double frequency;
+        float rate;
+        std::size_t samples;
         std::size_t at;
         float value;
+        bool pitch;
     };
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const Case c : {Case{"inf in the energy window", 100, kInf}, Case{"-inf", 100, -kInf},
-                         Case{"inf past the energy window", 3000, kInf},
-                         Case{"inf as the last sample", 4095, kInf}, Case{"NaN", 2000, nan}}) {
+    // 110 Hz at 44100 Hz over 4096 samples: largest lag 1260, window 2835, the dip at lag 401 reads up
+    // to sample 3236. 98 Hz at 96 kHz over 5494 samples: largest lag 2743, window 2750, the dip at lag
+    // 980 reads up to sample 3730.
+    for (const Case c : {
+             Case{"inf in the energy window", 110.0, 44100.0f, 4096, 100, kInf, false},
+             Case{"-inf", 110.0, 44100.0f, 4096, 100, -kInf, false},
+             Case{"NaN", 110.0, 44100.0f, 4096, 2000, nan, false},
+             Case{"inf past the energy window, read by the dip", 110.0, 44100.0f, 4096, 3000, kInf, false},
+             Case{"inf as the last sample, past the dip", 110.0, 44100.0f, 4096, 4095, kInf, true},
+             Case{"NaN past the dip", 110.0, 44100.0f, 4096, 3300, nan, true},
+             Case{"inf at 4634, past the dip", 98.0, 96000.0f, 5494, 4634, kInf, true},
+             Case{"inf at 3700, read by the dip", 98.0, 96000.0f, 5494, 3700, kInf, false},
+             Case{"inf at 3730, the dip's neighbour", 98.0, 96000.0f, 5494, 3730, kInf, false},
+         }) {
         SCOPED_TRACE(c.what);
-        auto x = clean;
+        YinDetector yin = labeller_detector(c.rate);
+        auto x = sine(c.frequency, c.rate, c.samples);
+        const auto clean = yin.detect(x, c.rate, 35.0f, 1000.0f);
+        ASSERT_TRUE(clean.has_value());
         x[c.at] = c.value;
-        EXPECT_FALSE(yin.detect(x, 44100.0f, 35.0f, 1000.0f));
+        const auto estimate = yin.detect(x, c.rate, 35.0f, 1000.0f);
+        ASSERT_EQ(estimate.has_value(), c.pitch);
+        if (!c.pitch) continue;
+        // Every value read is the one of the clean block: the same estimate, bit for bit.
+        EXPECT_EQ(estimate->frequency, clean->frequency);
+        EXPECT_EQ(estimate->clarity, clean->clarity);
+        EXPECT_NEAR(estimate->frequency, c.frequency, 0.005);
+        EXPECT_GT(estimate->clarity, 0.9999f);
     }
+}
+
+TEST(YinDetector, OverflowingSumsGiveNoPitch) {
+    YinDetector yin = labeller_detector(44100.0f);
     // Finite samples whose squares overflow 32-bit float.
     EXPECT_FALSE(yin.detect(sine(110.0, 44100.0, 4096, 1e20), 44100.0f, 35.0f, 1000.0f));
     // Squares fit, but the sums of differences overflow.

@@ -49,25 +49,15 @@ lowmoss::Result<void> write_file(const std::filesystem::path& path, const lowmos
     return {};
 }
 
-}  // namespace
-
-lowmoss::Result<ExportResult> export_take(const Take& take, const Settings& settings,
-                                          const std::filesystem::path& output_folder,
-                                          std::optional<std::size_t> selected_slice, std::uint64_t now) {
-    if (auto made = make_folders(output_folder); !made.ok()) return made.error();
-    auto folder =
-        claim_free_name(output_folder, export_folder_name(now, take.tempo()), "", "exports",
-                        [](const std::filesystem::path& path) { return create_new_directory(path); });
-    if (!folder.ok()) return folder.error();
-
-    ExportResult result{.folder = std::move(*folder), .files = 0, .warning = std::nullopt};
+// Writes the export's files into `result.folder`, counting them in `result`; stops at the first
+// failure.
+lowmoss::Result<void> write_export_files(const Take& take, const Settings& settings,
+                                         std::optional<std::size_t> selected_slice, ExportResult& result) {
     const std::uint32_t sample_rate = wav_sample_rate(take.sample_rate);
 
     lowmoss::dsp::WavSpec loop{
         .samples = take.samples, .sample_rate = sample_rate, .channels = 2, .clm = {}, .root_note = {}};
-    if (auto written = write_file(result.folder / "loop.wav", loop); !written.ok()) {
-        return written.error();
-    }
+    if (auto written = write_file(result.folder / "loop.wav", loop); !written.ok()) return written;
     ++result.files;
 
     std::vector<float> rendered;  // one buffer for every slice
@@ -83,32 +73,63 @@ lowmoss::Result<ExportResult> export_take(const Take& take, const Settings& sett
                                    .clm = {},
                                    .root_note = slice.note};
         auto written = write_file(result.folder / slice_file_name(index + 1, note_name), spec);
-        if (!written.ok()) return written.error();
+        if (!written.ok()) return written;
         ++result.files;
     }
 
-    if (!settings.wavetable) return result;
+    if (!settings.wavetable) return {};
     const Slice* source = wavetable_source(take, selected_slice);
     if (source == nullptr) {
         result.warning = kNoSliceSelected;
-        return result;
+        return {};
     }
     // The frames as captured: trimming, fades and normalization would bend the cycles.
     const std::optional<std::vector<float>> table =
         extract_wavetable(take.mono(source->start, source->end), take.sample_rate);
     if (!table) {
         result.warning = kNoClearPitch;
-        return result;
+        return {};
     }
     lowmoss::dsp::WavSpec spec{.samples = *table,
                                .sample_rate = sample_rate,
                                .channels = 1,
                                .clm = static_cast<std::uint32_t>(kWavetableFrameSize),
                                .root_note = {}};
-    if (auto written = write_file(result.folder / "wavetable.wav", spec); !written.ok()) {
+    if (auto written = write_file(result.folder / "wavetable.wav", spec); !written.ok()) return written;
+    ++result.files;
+    return {};
+}
+
+// An export that wrote nothing leaves no empty folder behind. Removing a folder fails while it holds
+// anything, so whatever appeared in it meanwhile stays.
+void remove_if_empty(const std::filesystem::path& folder) noexcept {
+    std::error_code ignored;
+    std::filesystem::remove(folder, ignored);
+}
+
+}  // namespace
+
+lowmoss::Result<ExportResult> export_take(const Take& take, const Settings& settings,
+                                          const std::filesystem::path& output_folder,
+                                          std::optional<std::size_t> selected_slice, std::uint64_t now) {
+    if (auto made = make_folders(output_folder); !made.ok()) return made.error();
+    auto folder =
+        claim_free_name(output_folder, export_folder_name(now, take.tempo()), "", "exports",
+                        [](const std::filesystem::path& path) { return create_new_directory(path); });
+    if (!folder.ok()) return folder.error();
+
+    ExportResult result{.folder = std::move(*folder), .files = 0, .warning = std::nullopt};
+    lowmoss::Result<void> written;
+    try {
+        written = write_export_files(take, settings, selected_slice, result);
+    } catch (...) {
+        if (result.files == 0) remove_if_empty(result.folder);
+        throw;
+    }
+    if (!written.ok()) {
+        if (result.files == 0) remove_if_empty(result.folder);
         return written.error();
     }
-    ++result.files;
     return result;
 }
 

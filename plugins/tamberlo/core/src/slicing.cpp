@@ -1,11 +1,31 @@
 #include <algorithm>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "lowmoss/dsp/numeric.hpp"
 #include "tamberlo/core/onsets.hpp"
 #include "tamberlo/core/take.hpp"
 
 namespace tamberlo {
+
+namespace {
+
+// Puts in new cuts and the slices they make. Should rebuilding the slices throw (memory running out
+// in the middle of a click), the take keeps its old cuts and slices, so its invariants hold.
+void replace_cuts(Take& take, std::vector<std::uint64_t> cuts) {
+    std::vector<Slice> old_slices = take.slices;
+    std::vector<std::uint64_t> old_cuts = std::exchange(take.boundaries, std::move(cuts));
+    try {
+        take.rebuild_slices();
+    } catch (...) {
+        take.boundaries = std::move(old_cuts);
+        take.slices = std::move(old_slices);
+        throw;
+    }
+}
+
+}  // namespace
 
 void Take::reslice(const Settings& settings) {
     using lowmoss::dsp::round_saturating_unsigned;
@@ -28,8 +48,7 @@ void Take::reslice(const Settings& settings) {
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     cuts.erase(std::upper_bound(cuts.begin(), cuts.end(), frames), cuts.end());
-    boundaries = std::move(cuts);
-    rebuild_slices();
+    replace_cuts(*this, std::move(cuts));
 }
 
 bool Take::add_boundary(std::uint64_t frame) {
@@ -42,8 +61,9 @@ bool Take::add_boundary(std::uint64_t frame) {
         const std::uint64_t distance = frame > b ? frame - b : b - frame;
         if (distance < min_distance) return false;
     }
-    boundaries.insert(std::lower_bound(boundaries.begin(), boundaries.end(), frame), frame);
-    rebuild_slices();
+    std::vector<std::uint64_t> cuts = boundaries;
+    cuts.insert(std::lower_bound(cuts.begin(), cuts.end(), frame), frame);
+    replace_cuts(*this, std::move(cuts));
     return true;
 }
 
@@ -59,8 +79,9 @@ bool Take::remove_boundary(std::uint64_t frame) {
             best = distance;
         }
     }
-    boundaries.erase(boundaries.begin() + static_cast<std::ptrdiff_t>(nearest));
-    rebuild_slices();
+    std::vector<std::uint64_t> cuts = boundaries;
+    cuts.erase(cuts.begin() + static_cast<std::ptrdiff_t>(nearest));
+    replace_cuts(*this, std::move(cuts));
     return true;
 }
 

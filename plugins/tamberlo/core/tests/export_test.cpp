@@ -229,24 +229,42 @@ TEST(Export, SameSecondAndTempoClaimsANewFolder) {
     EXPECT_EQ(names_in(b->folder), (std::set<std::string>{"loop.wav", "s01.wav"}));
 }
 
-TEST(Export, FailureOnTheThirdFileKeepsTheFirstTwo) {
-    TempFolder temp;
+// A file-size limit makes the kernel refuse a write part-way, as a full disk would. Files written
+// before the failure stay; an export that wrote none leaves no folder.
+TEST(Export, FailingWriteKeepsWhatWasWrittenAndNoEmptyFolder) {
     Settings settings;
     settings.wavetable = true;
-    // The wavetable (dozens of 2048-sample cycles) is the largest file: a size limit between the
-    // loop's and the table's makes exactly the third write fail.
-    Take take = sine_take({{0, 36000, 45, true}});
-    const int code = run_in_child([&] {
-        if (!testing::limit_file_size(400000)) return 10;
-        auto result = export_take(take, settings, temp.path(), std::nullopt, kLeapNoon);
-        if (result.ok()) return 11;
-        return result.message() == "File too large" ? 0 : 12;
-    });
-    ASSERT_EQ(code, 0);
-    const auto folder = temp.path() / "2024-02-29_120000_128bpm";
-    EXPECT_EQ(names_in(folder), (std::set<std::string>{"loop.wav", "s01_A2.wav"}));
-    EXPECT_EQ(read_wav(folder / "loop.wav").samples, plain_samples(take));
-    EXPECT_EQ(read_wav(folder / "s01_A2.wav").frames, 36000);
+    const Take take = sine_take({{0, 36000, 45, true}});
+    struct Case {
+        const char* what;
+        std::uint64_t size_limit;
+        std::set<std::string> left;  // the folder's files; none: no folder at all
+    };
+    // The loop is 288 KB; the wavetable (dozens of 2048-sample cycles) is the largest file: a limit
+    // between the loop's size and the table's makes exactly the third write fail.
+    const Case cases[] = {
+        {"a full disk at the first file", 1000, {}},
+        {"a full disk at the third file", 400000, {"loop.wav", "s01_A2.wav"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        const int code = run_in_child([&] {
+            if (!testing::limit_file_size(c.size_limit)) return 10;
+            auto result = export_take(take, settings, temp.path(), std::nullopt, kLeapNoon);
+            if (result.ok()) return 11;
+            return result.message() == "File too large" ? 0 : 12;
+        });
+        ASSERT_EQ(code, 0);
+        const auto folder = temp.path() / "2024-02-29_120000_128bpm";
+        if (c.left.empty()) {
+            EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "the export left its folder";
+            continue;
+        }
+        EXPECT_EQ(names_in(folder), c.left);
+        EXPECT_EQ(read_wav(folder / "loop.wav").samples, plain_samples(take));
+        EXPECT_EQ(read_wav(folder / "s01_A2.wav").frames, 36000);
+    }
 }
 
 TEST(Export, UnwritableOutputFolderFailsCleanly) {

@@ -1,8 +1,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "click_failures.hpp"
 #include "editor_look.hpp"
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/ui/panels.hpp"
@@ -18,20 +20,38 @@ namespace kit = lowmoss::ui;
 namespace {
 
 void capture_now(Ring& ring, const Settings& settings, EditorState& state) {
-    auto captured = capture(ring, settings.bars);
-    if (!captured.ok()) {
-        state.status = captured.message();
-        return;
-    }
-    Take take = std::move(captured.value());
-    const bool bar_aligned = take.bar_aligned;
-    // The take as captured, before slicing.
-    std::optional<Take> kept;
-    if (settings.keep_takes) kept = take.clone();
-    state.add_take(std::move(take), settings);
-    state.status = capture_sentence(settings.bars, bar_aligned);
-    // The folder resolved now, on this thread.
-    if (kept) start_save(state, std::move(*kept), resolve_folder(settings.folder));
+    bool added = false;
+    catch_click_failure(
+        [&] {
+            auto captured = capture(ring, settings.bars);
+            if (!captured.ok()) {
+                state.status = captured.message();
+                return;
+            }
+            Take take = std::move(captured.value());
+            const bool bar_aligned = take.bar_aligned;
+            // The take as captured, before slicing. Without memory for this second copy the take is
+            // still shown; only its save fails.
+            std::optional<Take> kept;
+            std::string_view keep_failure;
+            if (settings.keep_takes) {
+                catch_click_failure([&] { kept = take.clone(); },
+                                    [&](std::string_view reason) { keep_failure = reason; });
+            }
+            state.add_take(std::move(take), settings);
+            added = true;
+            state.status = capture_sentence(settings.bars, bar_aligned);
+            if (!keep_failure.empty()) state.status += save_failed_suffix(keep_failure);
+            // The folder resolved now, on this thread.
+            if (kept) start_save(state, std::move(*kept), resolve_folder(settings.folder));
+        },
+        [&](std::string_view reason) {
+            if (added) {
+                state.status += save_failed_suffix(reason);
+            } else {
+                state.status = capture_failed_text(reason);
+            }
+        });
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #include "tamberlo/ui/editor_state.hpp"
 
+#include <string>
 #include <utility>
 
 namespace tamberlo::ui {
 
 void EditorState::add_take(Take take, const Settings& settings) {
+    // Everything that can run out of memory first: a failure leaves the list and the counter as they
+    // were, never a label without its take.
     take.reslice(settings);
+    std::string label = take_label(take_counter + 1, take.bars, take.tempo());
+    takes.reserve(takes.size() + 1);
+    take_labels.reserve(take_labels.size() + 1);
     ++take_counter;
-    take_labels.insert(take_labels.begin(), take_label(take_counter, take.bars, take.tempo()));
+    take_labels.insert(take_labels.begin(), std::move(label));
     takes.insert(takes.begin(), std::move(take));
     constexpr auto keep = static_cast<std::ptrdiff_t>(kMaxTakes);
     if (takes.size() > kMaxTakes) takes.erase(takes.begin() + keep, takes.end());

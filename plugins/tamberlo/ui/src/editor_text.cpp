@@ -83,8 +83,20 @@ std::string export_done_text(std::uint64_t files, std::string_view folder, const
     return text;
 }
 
+std::string action_failed_text(std::string_view action, std::string_view reason) {
+    std::string text(action);
+    text += " failed: ";
+    text += reason;
+    return text;
+}
+
+std::string capture_failed_text(std::string_view reason) {
+    if (reason == kNotEnoughMemory) return std::string(kNoMemoryForCapture);
+    return action_failed_text("Capture", reason);
+}
+
 std::string export_failed_text(std::string_view error) {
-    return "Export failed: " + std::string(error);
+    return action_failed_text("Export", error);
 }
 
 std::string save_done_suffix(std::string_view path) {

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "click_failures.hpp"
 #include "editor_look.hpp"
 #include "lowmoss/ui/panels.hpp"
 #include "lowmoss/ui/widgets.hpp"
@@ -59,9 +60,10 @@ void selected_slice_line(Ui& ui, const Settings& settings, EditorState& state, c
                  kit::text_size(line, line_style).x);
     kit::fixed_width_label(ui, line, width, line_style);
     kit::checkbox(ui, "Export", slice.export_);
-    if (kit::button(ui, kPlayText).clicked && handles.preview_queues &&
-        play_slice(*handles.preview_queues, *take, index, settings)) {
-        handles.preview_queued();
+    if (kit::button(ui, kPlayText).clicked && handles.preview_queues) {
+        report_click_failure(state, kPlayingAction, [&] {
+            if (play_slice(*handles.preview_queues, *take, index, settings)) handles.preview_queued();
+        });
     }
 }
 
@@ -139,17 +141,17 @@ void folder_export_row(Ui& ui, Settings& settings, EditorState& state) {
     ui.set_enabled(had_enabled && !state.export_job && state.selected_take.has_value());
     const bool export_clicked = kit::button(ui, "EXPORT", export_style).clicked;
     ui.set_enabled(had_enabled);
-    if (export_clicked) start_export(state, settings);
+    if (export_clicked) report_click_failure(state, "Export", [&] { start_export(state, settings); });
 
     if (kit::button(ui, "OPEN FOLDER", look::plain_button(look::text(13.0f))).clicked)
-        open_folder(state, settings);
+        report_click_failure(state, "Opening the folder", [&] { open_folder(state, settings); });
 }
 
 void options_column(Ui& ui, Settings& settings, EditorState& state, const EngineHandles& handles) {
     const SlicingOptions before = slicing_options(settings);
     ui.horizontal(kit::Align::Center, [&](Ui& row) { slice_by_row(row, settings, state); });
     ui.horizontal(kit::Align::Center, [&](Ui& row) { processing_row(row, settings, state, handles); });
-    apply_slicing_change(state, settings, before);
+    report_click_failure(state, "Re-slicing", [&] { apply_slicing_change(state, settings, before); });
     ui.space(4.0f);
     ui.separator(6.0f);
     ui.horizontal(kit::Align::Center, [&](Ui& row) { folder_export_row(row, settings, state); });

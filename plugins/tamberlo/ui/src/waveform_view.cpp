@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "click_failures.hpp"
 #include "editor_look.hpp"
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/ui/widgets.hpp"
@@ -119,16 +120,22 @@ void handle_input(const kit::Response& response, const kit::Rect& view, const Fr
     const auto frame = saturating_unsigned<std::uint64_t>(along * axis.frames);
     if (response.double_clicked) {
         // The second click of a double-click cuts; it does not play (its first click did).
-        if (take->add_boundary(frame)) state.selected_slice = take->slice_at(frame);
+        report_click_failure(state, "Adding the cut", [&] {
+            if (take->add_boundary(frame)) state.selected_slice = take->slice_at(frame);
+        });
     } else if (response.clicked) {
         state.selected_slice = take->slice_at(frame);
-        if (state.selected_slice && handles.preview_queues &&
-            play_slice(*handles.preview_queues, *take, *state.selected_slice, settings)) {
-            handles.preview_queued();
+        if (state.selected_slice && handles.preview_queues) {
+            report_click_failure(state, kPlayingAction, [&] {
+                if (play_slice(*handles.preview_queues, *take, *state.selected_slice, settings))
+                    handles.preview_queued();
+            });
         }
     } else if (response.secondary_clicked) {
-        take->remove_boundary(frame);
-        state.selected_slice.reset();
+        report_click_failure(state, "Removing the cut", [&] {
+            take->remove_boundary(frame);
+            state.selected_slice.reset();
+        });
     }
 }
 

@@ -4,17 +4,22 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "click_failures.hpp"
 #include "lowmoss/ui/testing/headless.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/find_text.hpp"
 #include "support/take_fixture.hpp"
 #include "tamberlo/core/player.hpp"
 #include "tamberlo/core/ring.hpp"
 #include "tamberlo/ui/editor.hpp"
+#include "tamberlo/ui/editor_rules.hpp"
 #include "tamberlo/ui/editor_text.hpp"
 #include "tamberlo/ui/job_cell.hpp"
 #include "tamberlo/ui/settings_exchange.hpp"
@@ -27,6 +32,7 @@ using kit::testing::HeadlessContext;
 using testing::find_text;
 using testing::make_take;
 using testing::style;
+using FailOneAllocation = lowmoss::dsp::test::FailOneAllocation;
 
 // The shell's settings store with its write lock counted.
 struct CountingStore {
@@ -126,6 +132,94 @@ TEST(EditorInteraction, ClickingBarsEightChangesTheSettingAndWritesItBack) {
     editor.settle();
     EXPECT_EQ(editor.live.writes, 1);
     EXPECT_EQ(editor.live.settings.bars, 8u);
+}
+
+// KEEP TAKES copies the take a second time for its save. Without memory for that copy the take is still
+// shown, and the status says why it is not being saved.
+TEST(EditorInteraction, CaptureWhoseKeptCopyFindsNoMemoryShowsTheTakeAndSaysSo) {
+    namespace fs = std::filesystem;
+    const fs::path out = fs::temp_directory_path() / "tamberlo-kept-copy-without-memory";
+    fs::remove_all(out);
+    EditorHarness editor;
+    editor.live.settings.bars = 1;
+    editor.live.settings.keep_takes = true;
+    editor.live.settings.folder = out.string();
+    editor.handles.capture_ring = ring_with_audio(3.0f);
+    editor.settle();
+    editor.pause();
+    const ImVec2 capture = editor.centre_of("CAPTURE", style(17.0f, kit::Face::Medium));
+    editor.move(capture);
+    editor.press(0, true);
+    // One bar at 120 BPM is two seconds of stereo floats: the copy out of the ring goes through, the
+    // next copy of that size (the one kept for the save) finds no memory.
+    constexpr std::size_t kTakeBytes = 2 * 44100 * 2 * sizeof(float);
+    {
+        const FailOneAllocation no_memory(kTakeBytes, 1);
+        editor.press(0, false);
+        EXPECT_TRUE(no_memory.failed()) << "the kept copy was never made";
+    }
+    ASSERT_EQ(editor.state.takes.size(), 1u) << editor.state.status;
+    EXPECT_EQ(editor.state.take_labels[0], "Take 1 \u00b7 1 bar \u00b7 120 BPM");
+    EXPECT_EQ(editor.state.selected_take, 0u);
+    const std::string expected =
+        "Transport stopped: captured the newest audio at the last tempo. Saving the take failed: Not "
+        "enough memory.";
+    EXPECT_EQ(editor.state.status, expected);
+    EXPECT_FALSE(editor.state.save_job);
+    editor.move({5.0f, 5.0f});
+    EXPECT_TRUE(editor.shows(expected, style(kit::kBodyTextSize)));
+    EXPECT_FALSE(fs::exists(out / "takes"));
+    fs::remove_all(out);
+}
+
+// Every point in a re-slice or a cut edit where memory can run out: the edit fails as a whole, the take
+// stays exactly as it was, and the status says what failed.
+TEST(EditorFailures, EditsThatRunOutOfMemoryLeaveTheTakeAsItWas) {
+    struct Case {
+        const char* what;
+        std::function<void(EditorState&, Settings&)> edit;
+        std::size_t slices_after;
+    };
+    const Case cases[] = {
+        {"re-slicing",
+         [](EditorState& state, Settings& settings) {
+             const SlicingOptions before = slicing_options(settings);
+             settings.division = Division::Sixteenth;
+             apply_slicing_change(state, settings, before);
+         },
+         16},
+        {"adding a cut", [](EditorState& state, Settings&) { state.takes[0].add_boundary(1000); }, 5},
+        {"removing a cut", [](EditorState& state, Settings&) { state.takes[0].remove_boundary(1000); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Settings settings;
+        settings.division = Division::Quarter;
+        EditorState state;
+        state.add_take(make_take(1, 120.0), settings);
+        const Take before = state.takes[0];
+        ASSERT_EQ(before.slices.size(), 4u);
+        std::size_t failures = 0;
+        for (std::size_t index = 0;; ++index) {
+            SCOPED_TRACE(::testing::Message() << "allocation " << index << " fails");
+            Settings working = settings;
+            state.status.clear();
+            bool failed = false;
+            {
+                const FailOneAllocation no_memory(0, index);
+                report_click_failure(state, "Editing", [&] { c.edit(state, working); });
+                failed = no_memory.failed();
+            }
+            if (!failed) break;  // every allocation of the edit has failed once
+            ++failures;
+            EXPECT_EQ(state.status, "Editing failed: Not enough memory.");
+            ASSERT_TRUE(state.takes[0] == before);
+        }
+        EXPECT_GT(failures, 2u);
+        EXPECT_TRUE(state.status.empty());
+        EXPECT_EQ(state.takes[0].slices.size(), c.slices_after);
+        EXPECT_EQ(state.takes[0].boundaries.size(), c.slices_after + 1);
+    }
 }
 
 TEST(EditorInteraction, CaptureHoverTextReplacesTheStatusWhileHovered) {
@@ -472,6 +566,21 @@ TEST_F(WaveformHarness, RightClickRemovesTheNearestCut) {
     EXPECT_EQ(std::count(take().boundaries.begin(), take().boundaries.end(), quarter), 0);
     EXPECT_FALSE(state.selected_slice);
     EXPECT_EQ(previews, 0);
+}
+
+TEST_F(WaveformHarness, PlayWithoutMemorySaysSoAndQueuesNothing) {
+    const double frames = static_cast<double>(take().frame_count());
+    context.move_mouse(at_frame(frames * 0.6));
+    button(0, true);
+    {
+        // The rendered slice, half a second of stereo floats, is the first large allocation.
+        const FailOneAllocation no_memory(100000, 0);
+        button(0, false);
+        EXPECT_TRUE(no_memory.failed());
+    }
+    EXPECT_EQ(state.selected_slice, 2u);
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(state.status, "Playing the slice failed: Not enough memory.");
 }
 
 TEST_F(WaveformHarness, EmptyStateTakesNoInput) {

@@ -13,8 +13,36 @@ std::uint64_t thread_allocations() noexcept {
 }
 
 namespace {
+struct AllocationFault {
+    bool armed = false;
+    std::size_t min_bytes = 0;
+    std::size_t index = 0;
+    std::size_t seen = 0;
+    bool failed = false;
+};
+thread_local AllocationFault fault_on_thread;
+}  // namespace
+
+FailOneAllocation::FailOneAllocation(std::size_t min_bytes, std::size_t index) noexcept {
+    fault_on_thread = AllocationFault{true, min_bytes, index, 0, false};
+}
+
+FailOneAllocation::~FailOneAllocation() {
+    fault_on_thread.armed = false;
+}
+
+bool FailOneAllocation::failed() const noexcept {
+    return fault_on_thread.failed;
+}
+
+namespace {
 void* counted_allocation(std::size_t size) {
     ++allocations_on_thread;
+    AllocationFault& fault = fault_on_thread;
+    if (fault.armed && size >= fault.min_bytes && fault.seen++ == fault.index) {
+        fault.failed = true;
+        throw std::bad_alloc();
+    }
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }

@@ -145,5 +145,18 @@ TEST_F(WindowsWavWriter, OutcomesByWhatTheTargetIs) {
     }
 }
 
+// A path naming a pipe (or a device) opens as the pipe; the write must not go on to put a file there.
+TEST_F(WindowsWavWriter, APipeIsNeverWrittenOrReplaced) {
+    const std::wstring name = L"\\\\.\\pipe\\tamberlo-wav-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE pipe =
+        ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE, 1, 0, 4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    const auto result = write_wav(name, spec_);
+    ASSERT_FALSE(result.ok());
+    // Refused when the path opened as a pipe, before any temporary file or byte was written.
+    EXPECT_EQ(result.message(), "Not a regular file");
+    ::CloseHandle(pipe);
+}
+
 }  // namespace
 }  // namespace lowmoss::dsp

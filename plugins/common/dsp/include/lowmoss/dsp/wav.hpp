@@ -42,9 +42,12 @@ std::vector<std::uint8_t> encode_wav_header(const WavSpec& spec);
 // Encodes `spec` and writes it to `path`, creating the file or replacing an existing one. The bytes go
 // to a unique temporary file beside the file that is renamed over it once complete, so a failed write
 // (disk full, folder gone) leaves no partial file and an existing file keeps its old contents. A
-// symbolic link is followed: the file it points to is replaced, the link stays. An existing file that
-// cannot be written fails as a plain write would ("Permission denied") and stays as it was.
-// The error is the operating system's text for the failing call, e.g. "No such file or directory".
+// symbolic link is followed: the file it points to is replaced, the link stays. A replaced file keeps
+// its permissions and, where the writer may give them, its owner and group. Only regular files are
+// written: a path that leads to a folder fails with "Is a directory", one that leads to a device, a
+// FIFO or a socket with "Not a regular file", and an existing file that cannot be written as a plain
+// write would ("Permission denied"); each stays as it was. Other errors are the operating system's
+// text for the failing call, e.g. "No such file or directory".
 lowmoss::Result<void> write_wav(const std::filesystem::path& path, const WavSpec& spec);
 
 }  // namespace lowmoss::dsp

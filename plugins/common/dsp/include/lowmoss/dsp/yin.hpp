@@ -24,8 +24,9 @@ class YinDetector {
     // The fundamental of `samples` (mono, at `sample_rate` Hz) between `fmin` and `fmax` Hz, or nothing:
     // too few samples for the lag range (the block must hold at least 2 * L + 1 samples, L =
     // min(ceil(sample_rate / fmin), max_lag)), a lag range narrower than three lags, a block quieter than
-    // 1e-9 per sample squared, no clear dip, any non-finite sample, energy, or running sum up to a lag the
-    // choice reads (an overflow at later lags changes nothing). Rates and ranges that divide to
+    // 1e-9 per sample squared, no clear dip, a non-finite energy, or a non-finite running sum up to a lag
+    // the choice reads (an infinite or NaN sample, or an overflow, that only later lags read changes
+    // nothing). Rates and ranges that divide to
     // infinity or NaN are absorbed (the lag range collapses) and give nothing as a rule. Never allocates.
     std::optional<YinEstimate> detect(std::span<const float> samples, float sample_rate, float fmin,
                                       float fmax) noexcept;

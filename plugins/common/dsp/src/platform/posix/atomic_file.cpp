@@ -57,14 +57,27 @@ lowmoss::Result<std::filesystem::path> write_target(const std::filesystem::path&
     return os_error(ELOOP);
 }
 
-// A file that a plain write could not open stays as it is and gives that error: the rename alone
-// would replace it whenever its folder is writable.
-lowmoss::Result<void> check_writable(const std::filesystem::path& target, const struct stat& existing) {
-    if (!S_ISREG(existing.st_mode)) return {};
-    const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+// Only a regular file is ever replaced: the rename would put a new file in place of a device, a FIFO,
+// a socket or a folder. A file that a plain write could not open stays as it is and gives that error:
+// the rename alone would replace it whenever its folder is writable.
+lowmoss::Result<void> check_replaceable(const std::filesystem::path& target, const struct stat& existing) {
+    if (S_ISDIR(existing.st_mode)) return os_error(EISDIR);
+    if (!S_ISREG(existing.st_mode)) return lowmoss::make_error(kNotARegularFile);
+    // O_NONBLOCK: should the name have become a FIFO since the check, the probe must not wait for it.
+    const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (probe < 0) return os_error(errno);
     ::close(probe);
     return {};
+}
+
+// The replacement takes over what the old file had: its owner and group where the writer may give
+// them (root any, others a group they belong to), then its permissions (after the owner, since a
+// change of owner clears the set-id bits). Best effort: the writer's own defaults are still sound.
+void take_over_ownership_and_mode(int fd, const struct stat& existing) {
+    if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+    }
+    (void)::fchmod(fd, existing.st_mode & 07777);
 }
 
 }  // namespace
@@ -79,7 +92,7 @@ lowmoss::Result<void> write_file_atomically(const std::filesystem::path& path,
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists) {
-        if (auto writable = check_writable(target, existing); !writable.ok()) return writable;
+        if (auto replaceable = check_replaceable(target, existing); !replaceable.ok()) return replaceable;
     }
 
     std::filesystem::path temp;
@@ -99,10 +112,8 @@ lowmoss::Result<void> write_file_atomically(const std::filesystem::path& path,
         return os_error(code);
     };
 
-    // A replaced file keeps its permissions, as it would if its contents were overwritten in place.
-    if (exists && S_ISREG(existing.st_mode)) {
-        (void)::fchmod(fd, existing.st_mode & 07777);  // best effort: the default mode is still sound
-    }
+    // As if its contents were overwritten in place.
+    if (exists) take_over_ownership_and_mode(fd, existing);
 
     if (!write_all(fd, bytes)) return fail(errno);
     // Flush before the rename, so a crash cannot leave an empty or short file under the final name.

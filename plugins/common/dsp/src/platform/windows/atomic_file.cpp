@@ -36,7 +36,8 @@ bool write_all(HANDLE file, std::span<const std::uint8_t> bytes) {
 
 // The file that a plain open of `path` for writing would write, or that open's error: an existing
 // file that may not be written (read-only, no write access) stays as it is, where the rename alone
-// would replace it. A symbolic link is followed, so the linked file is replaced and the link stays.
+// would replace it, and so would a device or a pipe. A symbolic link is followed, so the linked file
+// is replaced and the link stays.
 lowmoss::Result<std::filesystem::path> write_target(const std::filesystem::path& path) {
     const HANDLE existing =
         ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -46,6 +47,11 @@ lowmoss::Result<std::filesystem::path> write_target(const std::filesystem::path&
         // Nothing there yet (or no folder: creating the temporary file reports that).
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return path;
         return os_error(error);
+    }
+    // Only a file on disk is replaced: a device or a pipe that the path names stays as it is.
+    if (::GetFileType(existing) != FILE_TYPE_DISK) {
+        ::CloseHandle(existing);
+        return lowmoss::make_error(kNotARegularFile);
     }
     const DWORD attributes = ::GetFileAttributesW(path.c_str());
     std::filesystem::path target = path;

@@ -40,7 +40,7 @@ inline constexpr std::size_t kOverviewColumns = 2048;
 // A plain value: it owns every array, and a copy is a deep copy. Fields are read directly; they change
 // only through create, reslice and the two cut edits, which keep the invariants (boundaries strictly
 // ascending from 0 to the frame count, one slice per pair of neighbouring boundaries, 2048 overview
-// columns).
+// columns); reslice and the cut edits leave the take as it was when they throw (memory running out).
 struct Take {
     std::vector<float> samples;  // interleaved stereo
     std::vector<TempoPoint> tempo_map;

@@ -63,6 +63,17 @@ std::string take_label(std::uint64_t number, std::uint32_t bars, double tempo);
 // The status after a successful capture.
 std::string capture_sentence(std::uint32_t bars, bool bar_aligned);
 
+// Why a click's work failed when it threw: memory running out, or anything else.
+inline constexpr std::string_view kNotEnoughMemory = "Not enough memory.";
+inline constexpr std::string_view kUnexpectedFailure = "Unexpected error.";
+// As the capture engine says it when the copy out of the ring finds no memory.
+inline constexpr std::string_view kNoMemoryForCapture = "Not enough memory for the capture.";
+
+// "{action} failed: {reason}", for a click whose work threw.
+std::string action_failed_text(std::string_view action, std::string_view reason);
+// A capture that threw before its take was in the list: without memory the engine's own sentence.
+std::string capture_failed_text(std::string_view reason);
+
 // The outcome lines of the two background jobs.
 std::string export_done_text(std::uint64_t files, std::string_view folder, const std::string* warning);
 std::string export_failed_text(std::string_view error);
