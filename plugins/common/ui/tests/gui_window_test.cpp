@@ -232,21 +232,53 @@ TEST_F(GuiWindow, TwoInstancesAtOnce) {
     second.gui->destroy(second.clap);
 }
 
-TEST_F(GuiWindow, ASizeBelowTheMinimumComesBackAsTheMinimum) {
+// A host that sets a size learns from the answer whether the window has it: a size below the
+// minimum is refused and changes nothing, the size adjust_size gives for it is taken.
+TEST_F(GuiWindow, ASizeBelowTheMinimumIsRefusedAndAdjustedToTheMinimum) {
     Instance instance(host.clap());
     ParentWindow parent(1040, 680);
     ASSERT_TRUE(instance.open(parent));
+    gui_host.pump(instance.clap, 3);
+    ASSERT_EQ(instance.size(), (WindowSize{1040, 680}));
     uint32_t width = 500, height = 300;
     ASSERT_TRUE(instance.gui->adjust_size(instance.clap, &width, &height));
     EXPECT_EQ(width, 960u);
     EXPECT_EQ(height, 640u);
-    ASSERT_TRUE(instance.gui->set_size(instance.clap, 500, 300));
+    for (const WindowSize refused : {WindowSize{500, 300}, WindowSize{959, 700}, WindowSize{1000, 639}}) {
+        EXPECT_FALSE(instance.gui->set_size(instance.clap, refused.width, refused.height));
+        EXPECT_EQ(instance.size(), (WindowSize{1040, 680}));
+        EXPECT_EQ(instance.plugin->size().current(), (WindowSize{1040, 680}));
+    }
+    ASSERT_TRUE(instance.gui->set_size(instance.clap, width, height));
     EXPECT_EQ(instance.size(), (WindowSize{960, 640}));
-    EXPECT_EQ(instance.plugin->size().current(), (WindowSize{960, 640}));
     gui_host.pump(instance.clap, 3);
     ASSERT_TRUE(instance.gui->set_size(instance.clap, 1200, 800));
     EXPECT_EQ(instance.size(), (WindowSize{1200, 800}));
+    EXPECT_EQ(instance.plugin->size().current(), (WindowSize{1200, 800}));
     gui_host.pump(instance.clap, 3);
+    instance.gui->destroy(instance.clap);
+}
+
+// At a fractional scale some pixel sizes lie between two whole points: those are refused, and
+// what adjust_size gives instead is taken.
+TEST_F(GuiWindow, AtAFractionalScaleSetSizeTakesWhatAdjustSizeGives) {
+    Instance instance(host.clap());
+    ParentWindow parent(1600, 1100);
+    ASSERT_TRUE(instance.gui->create(instance.clap, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(instance.gui->set_scale(instance.clap, 1.5));
+    clap_window window{CLAP_WINDOW_API_X11, {}};
+    window.x11 = parent.id();
+    ASSERT_TRUE(instance.gui->set_parent(instance.clap, &window));
+    for (uint32_t asked = 1440; asked < 1460; ++asked) {
+        SCOPED_TRACE(asked);
+        uint32_t width = asked, height = 999;  // 666 points
+        ASSERT_TRUE(instance.gui->adjust_size(instance.clap, &width, &height));
+        EXPECT_GE(width, asked);
+        EXPECT_LE(width, asked + 1);
+        EXPECT_EQ(instance.gui->set_size(instance.clap, asked, 999), width == asked);
+        EXPECT_TRUE(instance.gui->set_size(instance.clap, width, height));
+        EXPECT_EQ(instance.size(), (WindowSize{width, height}));
+    }
     instance.gui->destroy(instance.clap);
 }
 
