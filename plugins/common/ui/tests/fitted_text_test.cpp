@@ -25,8 +25,9 @@ bool valid_utf8(const std::string& text) {
 TEST(FittedText, KeepsTheStartAndAPathsLastPartInsideTheWidth) {
     testing::HeadlessContext context;
     const TextStyle body{};
-    const std::string deep = "Exported 17 files to /home/ana/Music/Sessions/Autumn EP/bass resampling/renders/"
-                             "2026-12-16_120000";
+    const std::string deep =
+        "Exported 17 files to /home/ana/Music/Sessions/Autumn EP/bass resampling/renders/"
+        "2026-12-16_120000";
     const struct {
         const char* what;
         std::string text;
@@ -37,13 +38,14 @@ TEST(FittedText, KeepsTheStartAndAPathsLastPartInsideTheWidth) {
         {"a text that fits", "Captured 4 bars on the bar grid.", 400, "Captured 4 bars on the bar grid.",
          "grid."},
         {"a deep folder", deep, 420, "Exported 17 files to /", "\u2026/2026-12-16_120000"},
-        {"a Windows folder", "Saving the take failed: C:\\Users\\Ana\\Music\\A very long folder name\\takes\\loop.wav",
-         300, "Saving the take", "\u2026\\loop.wav"},
+        {"a Windows folder",
+         "Saving the take failed: C:\\Users\\Ana\\Music\\A very long folder name\\takes\\loop.wav", 300,
+         "Saving the take", "\u2026\\loop.wav"},
         {"no path", "Transport stopped: captured the newest audio at the last tempo.", 200, "Transport",
          "\u2026"},
         {"a last part too long to keep", "See /" + std::string(200, 'x'), 200, "See /", "x\u2026"},
-        {"characters of more than one byte", "\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014",
-         50, "\u2014", "\u2014\u2026"},
+        {"characters of more than one byte",
+         "\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014\u2014", 50, "\u2014", "\u2014\u2026"},
         {"no room at all", deep, 1, "\u2026", "\u2026"},
     };
     for (const auto& c : cases) {

@@ -68,7 +68,8 @@ std::vector<std::string> string_literals(const std::string& source) {
                 if (source[at] == '\\') ++at;
             ++at;
         } else if (c == 'R' && at + 1 < n && source[at + 1] == '"' &&
-                   (at == 0 || !std::isalnum(static_cast<unsigned char>(source[at - 1])) || source[at - 1] == '8')) {
+                   (at == 0 || !std::isalnum(static_cast<unsigned char>(source[at - 1])) ||
+                    source[at - 1] == '8')) {
             const std::size_t open = source.find('(', at);
             const std::string close = ")" + source.substr(at + 2, open - at - 2) + "\"";
             const std::size_t end = source.find(close, open);
@@ -117,8 +118,9 @@ std::vector<std::string> string_literals(const std::string& source) {
 TEST(TextGlyphs, EveryCharacterOfEveryTextIsInEachFace) {
     kit::testing::HeadlessContext context;
     const fs::path root = LOWMOSS_SOURCE_DIR;
-    const fs::path folders[] = {"plugins/common/ui/src",    "plugins/common/ui/include", "plugins/tamberlo/ui/src",
-                                "plugins/tamberlo/ui/include", "plugins/tamberlo/core/src", "plugins/tamberlo/core/include",
+    const fs::path folders[] = {"plugins/common/ui/src",     "plugins/common/ui/include",
+                                "plugins/tamberlo/ui/src",   "plugins/tamberlo/ui/include",
+                                "plugins/tamberlo/core/src", "plugins/tamberlo/core/include",
                                 "plugins/common/dsp/src",    "plugins/common/dsp/include"};
     const kit::Face faces[] = {kit::Face::Proportional, kit::Face::Medium, kit::Face::Monospace};
     int files = 0;
@@ -142,7 +144,8 @@ TEST(TextGlyphs, EveryCharacterOfEveryTextIsInEachFace) {
                     if (c >= 0x80) ++characters_beyond_ascii;
                     for (const kit::Face face : faces) {
                         for (const float size : kit::kBakedTextSizes) {
-                            EXPECT_NE(kit::font(face, size)->FindGlyphNoFallback(static_cast<ImWchar>(c)), nullptr)
+                            EXPECT_NE(kit::font(face, size)->FindGlyphNoFallback(static_cast<ImWchar>(c)),
+                                      nullptr)
                                 << "U+" << std::hex << c << " of \"" << text << "\" in " << path.filename()
                                 << ", face " << static_cast<int>(face) << ", size " << size;
                         }
