@@ -32,9 +32,25 @@ WindowSize to_physical(WindowSize logical, double scale) noexcept {
             dsp::round_saturating_unsigned<uint32_t>(logical.height * scale)};
 }
 
+namespace {
+
+// The fewest logical points whose physical length holds `physical` pixels. The step down matters
+// at fractional scales, where the rounded-up quotient can overshoot by one point (961 points at
+// 1.5 are 1442 pixels, and 1442 / 1.5 rounds up to 962): with it, a length that to_physical
+// gives comes back as the same points, and a size adjust_size gives is one set_size takes.
+uint32_t logical_length(uint32_t physical, double scale) noexcept {
+    uint32_t points = dsp::saturating_unsigned<uint32_t>(std::ceil(physical / scale - 1e-9));
+    for (int step = 0; step < 8 && points > 0; ++step) {
+        if (dsp::round_saturating_unsigned<uint32_t>((points - 1) * scale) < physical) break;
+        --points;
+    }
+    return points;
+}
+
+}  // namespace
+
 WindowSize to_logical(WindowSize physical, double scale) noexcept {
-    return {dsp::saturating_unsigned<uint32_t>(std::ceil(physical.width / scale - 1e-9)),
-            dsp::saturating_unsigned<uint32_t>(std::ceil(physical.height / scale - 1e-9))};
+    return {logical_length(physical.width, scale), logical_length(physical.height, scale)};
 }
 
 struct GuiTrampolines {
@@ -154,14 +170,17 @@ struct GuiTrampolines {
         });
     }
 
+    // The nearest size the window can take at or above a physical size (at least the minimum).
+    static WindowSize adjusted(const Editor& editor, WindowSize physical) noexcept {
+        const double s = scale(editor);
+        return to_physical(clamp_editor_size(to_logical(physical, s), editor.minimum_size()), s);
+    }
+
     static bool LOWMOSS_CLAP_ABI adjust_size(const clap_plugin* p, uint32_t* width,
                                              uint32_t* height) noexcept {
         return on_editor(p, "gui.adjust_size", false, [&](const Target& t) {
             if (width == nullptr || height == nullptr) return false;
-            const double s = scale(t.editor);
-            const WindowSize logical =
-                clamp_editor_size(to_logical({*width, *height}, s), t.editor.minimum_size());
-            const WindowSize physical = to_physical(logical, s);
+            const WindowSize physical = adjusted(t.editor, {*width, *height});
             *width = physical.width;
             *height = physical.height;
             return true;
@@ -181,9 +200,11 @@ struct GuiTrampolines {
     static bool LOWMOSS_CLAP_ABI set_size(const clap_plugin* p, uint32_t width, uint32_t height) noexcept {
         return on_editor(p, "gui.set_size", false, [&](const Target& t) {
             if (!t.editor.session_.created) return false;
-            const WindowSize logical =
-                clamp_editor_size(to_logical({width, height}, scale(t.editor)), t.editor.minimum_size());
-            apply_size(t, logical);
+            // True tells the host that the window now has this size: a size the window would not
+            // take as it is (below the minimum, between two whole points) is refused, untouched.
+            const WindowSize physical{width, height};
+            if (!(adjusted(t.editor, physical) == physical)) return false;
+            apply_size(t, to_logical(physical, scale(t.editor)));
             return true;
         });
     }

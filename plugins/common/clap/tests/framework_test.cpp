@@ -11,6 +11,7 @@
 
 #include "lowmoss/clap/block.hpp"
 #include "lowmoss/clap/editor_size.hpp"
+#include "lowmoss/clap/gui.hpp"
 #include "lowmoss/clap/host.hpp"
 #include "lowmoss/clap/params.hpp"
 #include "lowmoss/clap/ports.hpp"
@@ -148,6 +149,25 @@ struct TestHost {
     std::map<std::string, const void*> tables;
     clap_host host{CLAP_VERSION_INIT, this, "t", "t", "", "1", &get_extension, nullptr, nullptr, nullptr};
 };
+
+// Physical sizes and logical points at the scales hosts use: points come back as the same points,
+// and the pixels of a whole number of points are what those points give again, so a size that
+// adjust_size gives is a size that set_size takes.
+TEST(EditorSizeScale, PointsAndPixelsRoundTrip) {
+    for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0}) {
+        SCOPED_TRACE(scale);
+        for (uint32_t points = 900; points < 1400; ++points) {
+            const WindowSize physical = to_physical({points, points + 1}, scale);
+            ASSERT_EQ(to_logical(physical, scale), (WindowSize{points, points + 1}));
+        }
+        for (uint32_t pixels = 900; pixels < 1400; ++pixels) {
+            const WindowSize logical = to_logical({pixels, pixels}, scale);
+            const WindowSize held = to_physical(logical, scale);
+            ASSERT_GE(held.width, pixels) << "the points hold the pixels asked for";
+            ASSERT_EQ(to_logical(held, scale), logical);
+        }
+    }
+}
 
 TEST(HostExtensions, ATableWithANullFunctionCountsAsAbsent) {
     static const clap_host_log log_table{&TestHost::log};

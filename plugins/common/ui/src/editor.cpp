@@ -91,10 +91,16 @@ class ImGuiEditor final : public clap::Editor {
         picture_.forget();
         repaint_at_ = Clock::now();
     }
+    // A hidden window keeps running the update step on its schedule (job results, meter state)
+    // but draws and swaps nothing; shown again, it is drawn at once.
     void set_visible(bool visible) noexcept override {
         if (shell_ == nullptr) return;
         shell_->set_visible(visible);
-        if (visible) picture_.forget();
+        visible_ = visible;
+        if (!visible) return;
+        picture_.forget();
+        CurrentContext current(context_);
+        run_frame(Clock::now());
     }
     void tick() noexcept override;
     int input_fd() const noexcept override { return shell_ != nullptr ? shell_->input_fd() : -1; }
@@ -102,6 +108,7 @@ class ImGuiEditor final : public clap::Editor {
     void on_input() noexcept override { tick(); }
 
   private:
+    void run_frame(Clock::time_point now) noexcept;
     void draw_frame(Clock::time_point now);
     void present(ImDrawData& data, clap::WindowSize physical);
 
@@ -117,6 +124,7 @@ class ImGuiEditor final : public clap::Editor {
     Clock::time_point repaint_at_{};
     Clock::time_point last_frame_{};
     PresentedPicture picture_;
+    bool visible_ = true;       // the shell's window is shown when it opens
     bool in_gl_frame_ = false;  // between the shell's begin_frame and end_frame
 };
 
@@ -156,6 +164,7 @@ Result<void> ImGuiEditor::open(const clap::ParentWindow& parent, WindowSize logi
         return make_error("Cannot set up the editor's OpenGL renderer");
     }
     picture_.forget();
+    visible_ = true;
     repaint_at_ = Clock::now();
     last_frame_ = Clock::now();
     shell_->set_frame_timer([](void* self) { static_cast<ImGuiEditor*>(self)->tick(); }, this);
@@ -187,6 +196,11 @@ void ImGuiEditor::tick() noexcept {
     if (!shell_->alive()) return;
     const Clock::time_point now = Clock::now();
     if (!input && now < repaint_at_) return;
+    run_frame(now);
+}
+
+void ImGuiEditor::run_frame(Clock::time_point now) noexcept {
+    if (shell_ == nullptr || context_ == nullptr || !shell_->alive()) return;
     try {
         draw_frame(now);
     } catch (...) {
@@ -210,11 +224,15 @@ void ImGuiEditor::draw_frame(Clock::time_point now) {
     ImGui::NewFrame();
     Frame frame(*context_, *size_, minimum_);
     update_(frame);
-    ImGui::Render();
-    // Lost pixels (exposed, resized) are drawn again even when the picture is the same.
-    if (shell_->take_damage()) picture_.forget();
-    ImDrawData& data = *ImGui::GetDrawData();
-    if (!picture_.matches(data, physical.width, physical.height)) present(data, physical);
+    if (visible_) {
+        ImGui::Render();
+        // Lost pixels (exposed, resized) are drawn again even when the picture is the same.
+        if (shell_->take_damage()) picture_.forget();
+        ImDrawData& data = *ImGui::GetDrawData();
+        if (!picture_.matches(data, physical.width, physical.height)) present(data, physical);
+    } else {
+        ImGui::EndFrame();
+    }
 
     // At least every 50 ms unless the step asks for sooner; at once while ImGui is mid-interaction
     // or input is still queued.

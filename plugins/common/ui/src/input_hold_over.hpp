@@ -4,6 +4,11 @@
 // next frame, with every event queued after it so that their order is kept. Each key event carries
 // the modifiers held with it, so a chord whose key goes down and up between two frames still
 // reaches ImGui as that chord: Ctrl is down in the frame that sees the key down.
+//
+// ImGui also judges a press or release at the one pointer position of its frame. Once a button
+// event has put the pointer somewhere in a frame, whatever would move it elsewhere (motion, a
+// crossing, another button's event elsewhere) waits for the next frame: every press and release
+// is judged where it happened.
 #pragma once
 
 #include <bitset>
@@ -26,14 +31,27 @@ class InputHoldOver {
     static constexpr int kButtons = IM_ARRAYSIZE(ImGuiIO::MouseDown);
     static constexpr int kKeys = IM_ARRAYSIZE(ImGuiIO::KeysDown);
 
-    // A new frame: every button and key may change once again.
+    // A new frame: every button and key may change once again, the pointer move freely.
     void next_frame() noexcept {
         buttons_.reset();
         keys_.reset();
+        pinned_ = false;
     }
-    // True when a press or release of the button may be applied in this frame (and is counted);
-    // false: hold it, and everything after it, for the next frame. Unknown indices always pass.
-    bool admit_button(int button) noexcept { return admit(buttons_, button); }
+    // True when a press or release of the button at the pointer position `at` may be applied in
+    // this frame (and is counted); false: hold it, and everything after it, for the next frame.
+    // Unknown indices pass as far as the button goes (the position still counts).
+    bool admit_button(int button, ImVec2 at) noexcept {
+        if (!admit_pointer(at)) return false;
+        if (!admit(buttons_, button)) return false;
+        pinned_ = true;
+        pinned_at_ = at;
+        return true;
+    }
+    // True when an event that puts the pointer at `at` (motion, a crossing) may be applied in this
+    // frame: always, unless a button event of this frame put it elsewhere.
+    bool admit_pointer(ImVec2 at) const noexcept {
+        return !pinned_ || (at.x == pinned_at_.x && at.y == pinned_at_.y);
+    }
     bool admit_key(int key) noexcept { return admit(keys_, key); }
 
     // Applies an admitted key event (key by io.KeysDown index, or -1 for a key ImGui does not know,
@@ -56,6 +74,8 @@ class InputHoldOver {
     }
     std::bitset<kButtons> buttons_;
     std::bitset<kKeys> keys_;
+    bool pinned_ = false;  // a button event of this frame put the pointer at pinned_at_
+    ImVec2 pinned_at_{0, 0};
 };
 
 }  // namespace lowmoss::ui

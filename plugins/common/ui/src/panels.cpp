@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "imgui_internal.h"
+#include "lowmoss/ui/hairline.hpp"
 #include "lowmoss/ui/widgets.hpp"
 
 namespace lowmoss::ui {
@@ -106,8 +107,9 @@ void PanelFrame::finish() {
         painter.AddRect(frame.min, frame.max, palette::border.packed(), 0.0f, 0, 1.0f);
     }
     splitter_.Merge(&painter);
-    painter.AddLine({frame.min.x + 1.0f, frame.min.y + 1.5f}, {frame.max.x - 1.0f, frame.min.y + 1.5f},
-                    kHighlight.packed(), 1.0f);
+    // The first row inside the top border.
+    horizontal_hairline(painter, frame.min.x + 1.0f, frame.max.x - 1.0f, frame.min.y + 1.0f,
+                        kHighlight.packed());
 }
 
 PanelFrame::~PanelFrame() {

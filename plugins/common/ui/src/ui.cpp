@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include "imgui_internal.h"
+#include "lowmoss/ui/hairline.hpp"
 
 namespace lowmoss::ui {
 namespace {
@@ -185,12 +186,10 @@ void Ui::separator(float spacing) {
     const ImU32 colour = ImGui::GetColorU32(ImGuiCol_Separator);
     if (direction_ == Direction::TopDown) {
         const Rect r = allocate({available_width(), spacing});
-        const float y = ImFloor(r.center().y) + 0.5f;
-        draw.AddLine({r.min.x, y}, {r.max.x, y}, colour, 1.0f);
+        horizontal_hairline(draw, r.min.x, r.max.x, r.center().y, colour);
     } else {
         const Rect r = allocate({spacing, row_height()});
-        const float x = ImFloor(r.center().x) + 0.5f;
-        draw.AddLine({x, r.min.y}, {x, r.max.y}, colour, 1.0f);
+        vertical_hairline(draw, r.center().x, r.min.y, r.max.y, colour);
     }
 }
 

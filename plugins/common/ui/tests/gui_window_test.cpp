@@ -40,6 +40,10 @@ struct Scene {
     std::atomic<int> frames{0};                 // update steps run
     std::atomic<std::uint32_t> tile{0x203040};  // the tile's colour (0xRRGGBB) while not hovered
     Rect tile_rect;                             // where the tile stands, in window pixels
+    bool toggle = false;                        // a check box under the tile
+    std::atomic<int> toggle_flips{0};
+    std::atomic<bool> toggle_hovered{false};
+    Rect toggle_rect;
 };
 
 // A plug-in whose editor draws the kit's header and panels, and a tile that lights up on hover.
@@ -73,6 +77,10 @@ class WindowPlugin final : public clap::Plugin {
                     ui.painter().AddRectFilled(tile.rect.min, tile.rect.max,
                                                (tile.hovered ? palette::accent : colour).packed());
                     scene->tile_rect = tile.rect;
+                    const Response toggle = checkbox(ui, "TOGGLE", scene->toggle);
+                    if (toggle.changed) ++scene->toggle_flips;
+                    scene->toggle_hovered = toggle.hovered;
+                    scene->toggle_rect = toggle.rect;
                 });
                 frame.request_repaint_after(std::chrono::milliseconds(50));
             });
@@ -224,21 +232,53 @@ TEST_F(GuiWindow, TwoInstancesAtOnce) {
     second.gui->destroy(second.clap);
 }
 
-TEST_F(GuiWindow, ASizeBelowTheMinimumComesBackAsTheMinimum) {
+// A host that sets a size learns from the answer whether the window has it: a size below the
+// minimum is refused and changes nothing, the size adjust_size gives for it is taken.
+TEST_F(GuiWindow, ASizeBelowTheMinimumIsRefusedAndAdjustedToTheMinimum) {
     Instance instance(host.clap());
     ParentWindow parent(1040, 680);
     ASSERT_TRUE(instance.open(parent));
+    gui_host.pump(instance.clap, 3);
+    ASSERT_EQ(instance.size(), (WindowSize{1040, 680}));
     uint32_t width = 500, height = 300;
     ASSERT_TRUE(instance.gui->adjust_size(instance.clap, &width, &height));
     EXPECT_EQ(width, 960u);
     EXPECT_EQ(height, 640u);
-    ASSERT_TRUE(instance.gui->set_size(instance.clap, 500, 300));
+    for (const WindowSize refused : {WindowSize{500, 300}, WindowSize{959, 700}, WindowSize{1000, 639}}) {
+        EXPECT_FALSE(instance.gui->set_size(instance.clap, refused.width, refused.height));
+        EXPECT_EQ(instance.size(), (WindowSize{1040, 680}));
+        EXPECT_EQ(instance.plugin->size().current(), (WindowSize{1040, 680}));
+    }
+    ASSERT_TRUE(instance.gui->set_size(instance.clap, width, height));
     EXPECT_EQ(instance.size(), (WindowSize{960, 640}));
-    EXPECT_EQ(instance.plugin->size().current(), (WindowSize{960, 640}));
     gui_host.pump(instance.clap, 3);
     ASSERT_TRUE(instance.gui->set_size(instance.clap, 1200, 800));
     EXPECT_EQ(instance.size(), (WindowSize{1200, 800}));
+    EXPECT_EQ(instance.plugin->size().current(), (WindowSize{1200, 800}));
     gui_host.pump(instance.clap, 3);
+    instance.gui->destroy(instance.clap);
+}
+
+// At a fractional scale some pixel sizes lie between two whole points: those are refused, and
+// what adjust_size gives instead is taken.
+TEST_F(GuiWindow, AtAFractionalScaleSetSizeTakesWhatAdjustSizeGives) {
+    Instance instance(host.clap());
+    ParentWindow parent(1600, 1100);
+    ASSERT_TRUE(instance.gui->create(instance.clap, CLAP_WINDOW_API_X11, false));
+    ASSERT_TRUE(instance.gui->set_scale(instance.clap, 1.5));
+    clap_window window{CLAP_WINDOW_API_X11, {}};
+    window.x11 = parent.id();
+    ASSERT_TRUE(instance.gui->set_parent(instance.clap, &window));
+    for (uint32_t asked = 1440; asked < 1460; ++asked) {
+        SCOPED_TRACE(asked);
+        uint32_t width = asked, height = 999;  // 666 points
+        ASSERT_TRUE(instance.gui->adjust_size(instance.clap, &width, &height));
+        EXPECT_GE(width, asked);
+        EXPECT_LE(width, asked + 1);
+        EXPECT_EQ(instance.gui->set_size(instance.clap, asked, 999), width == asked);
+        EXPECT_TRUE(instance.gui->set_size(instance.clap, width, height));
+        EXPECT_EQ(instance.size(), (WindowSize{width, height}));
+    }
     instance.gui->destroy(instance.clap);
 }
 
@@ -280,18 +320,54 @@ class PointerEvents {
 
     bool ok() const { return child_ != 0; }
     void move_to(ImVec2 at) {
-        XEvent event{};
-        event.xmotion.type = MotionNotify;
-        event.xmotion.display = display_;
-        event.xmotion.window = child_;
+        queue_motion(at);
+        flush();
+    }
+
+    // Events queued here reach the window together, as a host's quick input does between two ticks.
+    void queue_motion(ImVec2 at) {
+        XEvent event = to_child(MotionNotify);
         event.xmotion.x = static_cast<int>(at.x);
         event.xmotion.y = static_cast<int>(at.y);
         event.xmotion.same_screen = True;
         XSendEvent(display_, child_, False, PointerMotionMask, &event);
-        XSync(display_, False);
     }
+    void queue_button(bool press, ImVec2 at) {
+        XEvent event = to_child(press ? ButtonPress : ButtonRelease);
+        event.xbutton.x = static_cast<int>(at.x);
+        event.xbutton.y = static_cast<int>(at.y);
+        event.xbutton.button = Button1;
+        event.xbutton.state = press ? 0 : Button1Mask;
+        event.xbutton.same_screen = True;
+        XSendEvent(display_, child_, False, press ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+    // An EnterNotify or LeaveNotify in a crossing mode (NotifyNormal, NotifyGrab, NotifyUngrab).
+    void queue_crossing(bool enter, int mode, ImVec2 at) {
+        XEvent event = to_child(enter ? EnterNotify : LeaveNotify);
+        event.xcrossing.x = static_cast<int>(at.x);
+        event.xcrossing.y = static_cast<int>(at.y);
+        event.xcrossing.mode = mode;
+        event.xcrossing.detail = NotifyAncestor;
+        event.xcrossing.same_screen = True;
+        XSendEvent(display_, child_, False, enter ? EnterWindowMask : LeaveWindowMask, &event);
+    }
+    void queue_focus(bool in, int mode) {
+        XEvent event = to_child(in ? FocusIn : FocusOut);
+        event.xfocus.mode = mode;
+        event.xfocus.detail = NotifyAncestor;
+        XSendEvent(display_, child_, False, FocusChangeMask, &event);
+    }
+    void flush() { XSync(display_, False); }
 
   private:
+    XEvent to_child(int type) const {
+        XEvent event{};
+        event.xany.type = type;
+        event.xany.display = display_;
+        event.xany.window = child_;
+        return event;
+    }
+
     Display* display_;
     Window child_ = 0;
 };
@@ -380,6 +456,89 @@ TEST_F(GuiWindowAtRest, UncoveringTheWindowDrawsItAgain) {
     // A new size is a new picture.
     ASSERT_TRUE(instance.gui->set_size(instance.clap, 1100, 700));
     EXPECT_GE(swaps_during(1), 1u);
+    instance.gui->destroy(instance.clap);
+}
+
+// Recorded input as a host passes it on between two ticks: the grab and ungrab crossings of the
+// host's own pointer and focus grabs, focus changes, quick clicks. Each click on the check box
+// flips it once, and the pointer that never left it still hovers it.
+TEST_F(GuiWindowAtRest, EveryClickCountsWhateverCrossingsComeBetween) {
+    ASSERT_TRUE(instance.open(parent));
+    run_frames(2);
+    PointerEvents events(parent);
+    ASSERT_TRUE(events.ok());
+    const Rect box = instance.plugin->scene().toggle_rect;
+    const ImVec2 on{box.min.x + 8, box.center().y};
+    const ImVec2 off{box.max.x + 200, box.center().y};
+
+    enum Kind { kPress, kRelease, kMotion, kLeaveGrab, kEnterUngrab, kLeaveNormal, kFocusOut, kFocusIn };
+    struct Step {
+        Kind kind;
+        bool on_box = true;
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        int clicks;
+        bool hovered_after;
+    } cases[] = {
+        {"press, a grab-mode leave, release", {{kPress}, {kLeaveGrab}, {kRelease}}, 1, true},
+        {"press, a grab-mode leave, an ungrab-mode enter, release",
+         {{kPress}, {kLeaveGrab}, {kEnterUngrab}, {kRelease}},
+         1,
+         true},
+        {"a grab-mode leave before the press", {{kLeaveGrab}, {kPress}, {kRelease}}, 1, true},
+        {"a focus change between two clicks",
+         {{kPress}, {kRelease}, {kFocusOut}, {kLeaveGrab}, {kFocusIn}, {kEnterUngrab}, {kPress}, {kRelease}},
+         2,
+         true},
+        {"two quick clicks: each release held over to the next frame",
+         {{kPress}, {kRelease}, {kPress}, {kRelease}},
+         2,
+         true},
+        {"press, the pointer off the box and back, release",
+         {{kPress}, {kMotion, false}, {kMotion}, {kRelease}},
+         1,
+         true},
+        {"a click, then the pointer really leaves", {{kPress}, {kRelease}, {kLeaveNormal}}, 1, false},
+        {"a press off the box, released on it", {{kPress, false}, {kMotion}, {kRelease}}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // At rest on the box, nothing held.
+        events.move_to(on);
+        run_frames(2);
+        const int flips = instance.plugin->scene().toggle_flips.load();
+        for (const Step& step : c.steps) {
+            const ImVec2 at = step.on_box ? on : off;
+            switch (step.kind) {
+                case kPress:
+                case kRelease:
+                    events.queue_button(step.kind == kPress, at);
+                    break;
+                case kMotion:
+                    events.queue_motion(at);
+                    break;
+                case kLeaveGrab:
+                    events.queue_crossing(false, NotifyGrab, at);
+                    break;
+                case kEnterUngrab:
+                    events.queue_crossing(true, NotifyUngrab, at);
+                    break;
+                case kLeaveNormal:
+                    events.queue_crossing(false, NotifyNormal, off);
+                    break;
+                case kFocusOut:
+                case kFocusIn:
+                    events.queue_focus(step.kind == kFocusIn, NotifyNormal);
+                    break;
+            }
+        }
+        events.flush();
+        run_frames(static_cast<int>(c.steps.size()) + 2);
+        EXPECT_EQ(instance.plugin->scene().toggle_flips.load() - flips, c.clicks);
+        EXPECT_EQ(instance.plugin->scene().toggle_hovered.load(), c.hovered_after);
+    }
     instance.gui->destroy(instance.clap);
 }
 

@@ -33,7 +33,7 @@ std::vector<Event> pump(InputHoldOver& hold, std::deque<Event>& queue, ImGuiIO* 
     hold.next_frame();
     while (!queue.empty()) {
         const Event e = queue.front();
-        if (!(e.key ? hold.admit_key(e.index) : hold.admit_button(e.index))) break;
+        if (!(e.key ? hold.admit_key(e.index) : hold.admit_button(e.index, {0, 0}))) break;
         if (io != nullptr) (e.key ? io->KeysDown[e.index] : io->MouseDown[e.index]) = e.down;
         applied.push_back(e);
         queue.pop_front();

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "editor_look.hpp"
+#include "lowmoss/ui/fitted_text.hpp"
 #include "lowmoss/ui/panels.hpp"
 #include "lowmoss/ui/widgets.hpp"
 #include "tamberlo/ui/editor.hpp"
@@ -70,8 +71,9 @@ void draw_editor(Ui& ui, Settings& settings, EditorState& state, const EngineHan
     });
 
     ui.separator(6.0f);
-    kit::label(ui, status_line_text(state.status, state.hint),
-               look::text(kit::kBodyTextSize, kit::palette::caption_grey));
+    // A long result (a deep output folder) is shortened to the window, its whole text on hover.
+    kit::fitted_label(ui, status_line_text(state.status, state.hint), ui.available_width(),
+                      look::text(kit::kBodyTextSize, kit::palette::caption_grey));
     ui.keep(kAroundMiddleKey, ui.min_rect().bottom() - middle_top - middle);
 }
 

@@ -7,6 +7,7 @@
 #include "click_failures.hpp"
 #include "editor_look.hpp"
 #include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/ui/hairline.hpp"
 #include "lowmoss/ui/widgets.hpp"
 #include "tamberlo/core/key_spelling.hpp"
 #include "tamberlo/ui/editor.hpp"
@@ -67,7 +68,7 @@ void paint_grid(ImDrawList& painter, const kit::Rect& view, const FrameAxis& axi
         const auto frame = lowmoss::dsp::round_saturating_unsigned<std::uint64_t>(take.beat_to_frame(beat));
         const float x = axis.x(static_cast<float>(frame));
         const bool bar = std::abs(lowmoss::dsp::round_half_away(beat / per_bar) * per_bar - beat) < 1e-6;
-        painter.AddLine({x, lane_top}, {x, view.bottom()}, (bar ? kBarLine : kBeatLine).packed(), 1.0f);
+        kit::vertical_hairline(painter, x, lane_top, view.bottom(), (bar ? kBarLine : kBeatLine).packed());
     }
 }
 
@@ -107,7 +108,7 @@ void paint_cuts(ImDrawList& painter, const kit::Rect& view, const FrameAxis& axi
     if (take.boundaries.size() < 3) return;
     for (std::size_t i = 1; i + 1 < take.boundaries.size(); ++i) {
         const float x = axis.x(static_cast<float>(take.boundaries[i]));
-        painter.AddLine({x, view.top()}, {x, view.bottom()}, kit::palette::accent.packed(), 1.0f);
+        kit::vertical_hairline(painter, x, view.top(), view.bottom(), kit::palette::accent.packed());
     }
 }
 

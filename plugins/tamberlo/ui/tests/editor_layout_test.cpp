@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfloat>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +29,13 @@ using testing::style;
 // The window's margin that the status line keeps free under it.
 constexpr float kMargin = 8.0f;
 constexpr std::string_view kStatus = "Captured 4 bars on the bar grid.";
+// An export into a folder deeper than any window is wide: its start and its last folder show.
+constexpr std::string_view kLongFolderTail = "/2026-12-16_120000";
+std::string long_folder_status() {
+    std::string folder = "/home/ana/Music/Sessions";
+    for (int i = 0; i < 10; ++i) folder += "/Autumn EP bass resampling session " + std::to_string(i);
+    return export_done_text(17, folder + std::string(kLongFolderTail), nullptr);
+}
 
 // Texts of controls that every frame shows, each in its own look.
 struct Control {
@@ -125,6 +133,31 @@ TEST(EditorLayout, StatusLineStaysInsideEveryWindow) {
                         ASSERT_TRUE(status) << "no status line";
                         EXPECT_GE(status->top(), 0.0f);
                         EXPECT_LE(status->bottom(), size.y - kMargin);
+                        if (takes != 1) {
+                            // A long folder: shortened inside the window, its start and its end kept.
+                            const std::string whole = long_folder_status();
+                            editor.state.status = whole;
+                            editor.settle();
+                            EXPECT_EQ(editor.state.status, whole) << "the status itself stays whole";
+                            const auto start =
+                                find_text("Exported 17 files to /home/ana", style(kit::kBodyTextSize));
+                            const auto end =
+                                find_text("\u2026" + std::string(kLongFolderTail), style(kit::kBodyTextSize));
+                            ASSERT_TRUE(start && end)
+                                << "the start or the end of the long status is not shown";
+                            EXPECT_LT(start->right(), end->left());
+                            EXPECT_NEAR(start->top(), end->top(), kit::kBodyTextSize * 0.75f)
+                                << "on one line";
+                            EXPECT_LE(end->right(), size.x - kMargin);
+                            EXPECT_LE(end->bottom(), size.y - kMargin);
+                            EXPECT_FALSE(find_text("session 8", style(kit::kBodyTextSize)));
+                            editor.context.move_mouse(start->center());
+                            editor.settle();
+                            EXPECT_TRUE(find_text("session 8", style(kit::kBodyTextSize)))
+                                << "hovered, the whole status shows";
+                            editor.context.move_mouse({-FLT_MAX, -FLT_MAX});
+                            editor.state.status = std::string(kStatus);
+                        }
                         // The options panel and the status line still lie below the middle row.
                         const auto declick = find_text("DECLICK", style(11.0f));
                         ASSERT_TRUE(declick);

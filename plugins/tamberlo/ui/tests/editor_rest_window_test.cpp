@@ -102,5 +102,38 @@ TEST_F(EditorAtRest, AMeterReadingIsShownInTheFrameThatTakesIt) {
     EXPECT_EQ(swaps_during(3), 3u);
 }
 
+// A host hides the editor while the song plays: the editor keeps running its frames (the meter's
+// state, the jobs' results) but draws and swaps nothing; shown again, it is drawn at once with
+// what it has.
+TEST_F(EditorAtRest, AHiddenEditorSwapsNothingWhileAudioPlaysAndIsDrawnAtOnceWhenShown) {
+    const std::shared_ptr<Ring> ring = shell->shared()->ring();
+    ASSERT_TRUE(ring);
+    RingWriter writer;
+    const auto play_for = [&](std::chrono::milliseconds length) {
+        for (auto end = std::chrono::steady_clock::now() + length; std::chrono::steady_clock::now() < end;) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+            const float left = 0.25f + 0.5f * static_cast<float>(frames % 2);
+            writer.write_frames(*ring, &left, &left, 1);
+            writer.publish(*ring);
+            editor->tick();
+        }
+    };
+    const std::uint64_t shown_swaps = buffer_swaps();
+    play_for(std::chrono::milliseconds(200));
+    EXPECT_GE(buffer_swaps() - shown_swaps, 1u) << "the meter moves while the editor is shown";
+
+    editor->set_visible(false);
+    const int frames_before = frames;
+    const std::uint64_t swaps_before = buffer_swaps();
+    play_for(std::chrono::seconds(2));
+    EXPECT_EQ(buffer_swaps() - swaps_before, 0u) << "a hidden editor swaps nothing";
+    EXPECT_GE(frames - frames_before, 20) << "its body still runs on the timer";
+    EXPECT_GT(state.input_level, 0.2f) << "the meter's state is current";
+
+    const std::uint64_t shown_before = buffer_swaps();
+    editor->set_visible(true);
+    EXPECT_GE(buffer_swaps() - shown_before, 1u) << "shown again, it is drawn at once";
+}
+
 }  // namespace
 }  // namespace tamberlo

@@ -52,6 +52,12 @@ constexpr Rgb kAccent{255, 1, 96};
 constexpr Rgb kBorder{44, 47, 53};
 constexpr Rgb kGradientTop{20, 21, 24};
 constexpr Rgb kGradientBottom{14, 15, 17};
+constexpr Rgb kPanelGradientTop{34, 36, 41};
+constexpr Rgb kPanelHighlight{48, 50, 55};  // white at 16/255 over the panel's top
+constexpr Rgb kBarLine{60, 64, 72};
+constexpr Rgb kBeatLine{28, 30, 34};
+constexpr Rgb kUnmarkedOnBackground{4, 5, 5};    // black at 120/255 over the view
+constexpr Rgb kSelectedOnBackground{36, 9, 20};  // the accent at 28/255 over the view
 
 bool near(Rgb a, Rgb b, int tolerance = 2) {
     for (int i = 0; i < 3; ++i)
@@ -299,6 +305,21 @@ TEST_F(EditorWindow, CaptureSeeHearAndExport) {
         EXPECT_FALSE(near(at(x + 1), kBorder, 6)) << "the border spreads over two pixels at x " << x;
     }
     EXPECT_EQ(border_pixels, 1) << "no panel border of one whole pixel";
+    // The capture panel's top highlight: one row under the top border, white at 16/255 over the
+    // panel's gradient; the row under it is the gradient alone.
+    {
+        const uint32_t x = uint32_t(capture.cx());
+        int top = capture.top - 1;
+        while (top > 0 && !near(before.at(x, uint32_t(top)), kBorder, 0)) --top;
+        ASSERT_GT(top, 0) << "no top border above CAPTURE";
+        const Rgb highlight = before.at(x, uint32_t(top + 1));
+        const Rgb under = before.at(x, uint32_t(top + 2));
+        EXPECT_TRUE(near(highlight, kPanelHighlight, 2))
+            << "highlight row (" << int(highlight[0]) << "," << int(highlight[1]) << "," << int(highlight[2])
+            << ")";
+        EXPECT_TRUE(near(under, kPanelGradientTop, 2))
+            << "row under it (" << int(under[0]) << "," << int(under[1]) << "," << int(under[2]) << ")";
+    }
 
     click(capture.cx(), capture.cy());
     pointer_.move(parent_.id(), 1030, 30);  // off every control: the status line shows the status
@@ -312,6 +333,26 @@ TEST_F(EditorWindow, CaptureSeeHearAndExport) {
     EXPECT_GT(count_in(captured, *view, kWaveform, 0), view->right - view->left) << "no waveform drawn";
     EXPECT_GT(count_in(captured, *view, kAccent, 6), 100) << "no cut markers drawn";
     EXPECT_EQ(count_in(before, *view, kAccent, 6), 0);
+    // Cut markers and grid lines are whole pixel columns in their own colours, never feathered
+    // over two: in the label band only cut markers cross the background, near the lane's bottom
+    // (below the waveform) the grid lines and the slices' fills too.
+    const auto expect_crisp = [&](int y, std::initializer_list<Rgb> allowed, const char* where) {
+        int marks = 0, feathered = 0;
+        for (int x = view->left + 3; x <= view->right - 3; ++x) {
+            const Rgb p = captured.at(uint32_t(x), uint32_t(y));
+            bool known = false;
+            for (const Rgb& a : allowed) known = known || near(p, a, 2);
+            feathered += known ? 0 : 1;
+            marks += near(p, kAccent, 2) ? 1 : 0;
+        }
+        EXPECT_GT(marks, 3) << where;
+        EXPECT_EQ(feathered, 0) << where;
+    };
+    expect_crisp(view->top + 2, {kViewBackground, kAccent}, "the label band");
+    expect_crisp(
+        view->bottom - 4,
+        {kViewBackground, kAccent, kBarLine, kBeatLine, kUnmarkedOnBackground, kSelectedOnBackground},
+        "the lane's bottom");
     // The status line (the strip under the options panel) now says something else.
     const Box status{0, int(before.height) - 56, int(before.width) - 30, int(before.height) - 24};
     int changed = 0;

@@ -7,9 +7,12 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "imgui.h"
 #include "lowmoss/ui/editor.hpp"
+#include "lowmoss/ui/testing/headless.hpp"
+#include "lowmoss/ui/widgets.hpp"
 #include "lowmoss/ui/window_shell.hpp"
 
 namespace {
@@ -76,13 +79,21 @@ void pump_messages() {
     }
 }
 
-TEST(WindowsShell, OpensAChildWindowWithContextInputAndClipboard) {
+// A shell opened in a host window, where Wine or Windows has a display and OpenGL 3.2.
+class ShellInHost : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (host.handle() == nullptr) GTEST_SKIP() << "no display for windows here";
+        auto opened =
+            WindowShell::open(ParentWindow{"win32", reinterpret_cast<uintptr_t>(host.handle())}, {960, 640});
+        if (!opened.ok()) GTEST_SKIP() << "no OpenGL 3.2 here: " << opened.message();
+        shell = std::move(opened.value());
+    }
     HostWindow host;
-    if (host.handle() == nullptr) GTEST_SKIP() << "no display for windows here";
-    auto opened =
-        WindowShell::open(ParentWindow{"win32", reinterpret_cast<uintptr_t>(host.handle())}, {960, 640});
-    if (!opened.ok()) GTEST_SKIP() << "no OpenGL 3.2 here: " << opened.message();
-    std::unique_ptr<WindowShell> shell = std::move(opened.value());
+    std::unique_ptr<WindowShell> shell;
+};
+
+TEST_F(ShellInHost, OpensAChildWindowWithContextInputAndClipboard) {
     EXPECT_TRUE(shell->alive());
     EXPECT_EQ(shell->size().width, 960u);
     EXPECT_EQ(shell->input_fd(), -1);
@@ -197,6 +208,106 @@ TEST(WindowsShell, AnEditorAtRestShowsNoNewFramesUntilItsPictureChangesOrIsLost)
     EXPECT_GE(frames.load() - frames_before, 2);
     EXPECT_EQ(buffer_swaps.load() - swaps_before, 0);
     editor->close();
+}
+
+// Recorded messages as a host passes them on between two frames: the WM_MOUSELEAVE that another
+// window's capture (or a click-to-focus) sends while the pointer stays put, focus changes, quick
+// clicks. Each click on the check box flips it once, and the pointer that never left still hovers it.
+TEST_F(ShellInHost, EveryClickCountsWhateverCaptureChangesComeBetween) {
+    HWND child = ::GetWindow(host.handle(), GW_CHILD);
+    ASSERT_NE(child, nullptr);
+
+    lowmoss::ui::testing::HeadlessContext context({960, 640});
+    shell->attach(context.io());
+    bool value = false;
+    int flips = 0;
+    bool hovered = false;
+    lowmoss::ui::Rect box;
+    const auto frame = [&] {
+        context.frame([&](lowmoss::ui::Ui& ui) {
+            const lowmoss::ui::Response toggle = lowmoss::ui::checkbox(ui, "TOGGLE", value);
+            flips += toggle.changed ? 1 : 0;
+            hovered = toggle.hovered;
+            box = toggle.rect;
+        });
+    };
+    // Frames until the shell has handed over everything queued, and two more.
+    const auto run_frames = [&] {
+        pump_messages();
+        for (int i = 0; i < 20; ++i) {
+            shell->pump_input(context.io(), 1.0f);
+            frame();
+            if (!shell->input_pending() && i > 2) break;
+        }
+    };
+    frame();
+    const POINT on{static_cast<LONG>(box.min.x + 8), static_cast<LONG>(box.center().y)};
+    const POINT off{on.x + 300, on.y};
+
+    enum Kind { kPress, kRelease, kMove, kLeave, kKillFocus, kSetFocus };
+    struct Step {
+        Kind kind;
+        bool on_box = true;
+    };
+    const struct {
+        const char* what;
+        bool cursor_stays = true;  // else it has really left the window
+        std::vector<Step> steps;
+        int clicks;
+        bool hovered_after;
+    } cases[] = {
+        {"press, a capture change's leave, release", true, {{kPress}, {kLeave}, {kRelease}}, 1, true},
+        {"a capture change's leave before the press", true, {{kLeave}, {kPress}, {kRelease}}, 1, true},
+        {"a focus change between two clicks",
+         true,
+         {{kPress}, {kRelease}, {kKillFocus}, {kLeave}, {kSetFocus}, {kPress}, {kRelease}},
+         2,
+         true},
+        {"two quick clicks: each release held over to the next frame",
+         true,
+         {{kPress}, {kRelease}, {kPress}, {kRelease}},
+         2,
+         true},
+        {"a click, then the pointer really leaves", false, {{kPress}, {kRelease}, {kLeave}}, 1, false},
+        {"a press off the box, released on it", true, {{kPress, false}, {kMove}, {kRelease}}, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        POINT cursor = c.cursor_stays ? on : POINT{4000, 4000};
+        if (c.cursor_stays) ::ClientToScreen(child, &cursor);
+        ::SetCursorPos(cursor.x, cursor.y);
+        ::SendMessageW(child, WM_MOUSEMOVE, 0, MAKELPARAM(on.x, on.y));
+        run_frames();
+        const int before = flips;
+        for (const Step& step : c.steps) {
+            const POINT at = step.on_box ? on : off;
+            const LPARAM where = MAKELPARAM(at.x, at.y);
+            switch (step.kind) {
+                case kPress:
+                    ::SendMessageW(child, WM_LBUTTONDOWN, MK_LBUTTON, where);
+                    break;
+                case kRelease:
+                    ::SendMessageW(child, WM_LBUTTONUP, 0, where);
+                    break;
+                case kMove:
+                    ::SendMessageW(child, WM_MOUSEMOVE, MK_LBUTTON, where);
+                    break;
+                case kLeave:
+                    ::SendMessageW(child, WM_MOUSELEAVE, 0, 0);
+                    break;
+                case kKillFocus:
+                    ::SendMessageW(child, WM_KILLFOCUS, 0, 0);
+                    break;
+                case kSetFocus:
+                    ::SendMessageW(child, WM_SETFOCUS, 0, 0);
+                    break;
+            }
+        }
+        run_frames();
+        EXPECT_EQ(flips - before, c.clicks);
+        EXPECT_EQ(hovered, c.hovered_after);
+    }
+    shell.reset();
 }
 
 }  // namespace

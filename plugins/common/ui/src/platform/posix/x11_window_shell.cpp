@@ -105,6 +105,16 @@ int imgui_key(KeySym sym) {
     }
 }
 
+// ImGui's pointer position for "over no window".
+const ImVec2 kNowhere{-FLT_MAX, -FLT_MAX};
+
+// Whether a LeaveNotify means that the pointer left the window. The crossings that a grab or an
+// ungrab causes (the host's pointer and focus grabs, a window manager's click-to-focus) leave the
+// pointer where it is: taking them for a leave would lose the click they come with.
+bool pointer_left(const XCrossingEvent& crossing) {
+    return crossing.mode == NotifyNormal && crossing.detail != NotifyInferior;
+}
+
 // ImGui's index of a mouse button event, -1 for the wheel and the rest.
 int imgui_button(unsigned x_button) {
     return x_button == 1 ? 0 : x_button == 2 ? 2 : x_button == 3 ? 1 : -1;
@@ -343,16 +353,38 @@ bool X11WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
     ErrorTrap trap(display_);
     bool needs_frame = false;
     // A second press or release of a button or key in this frame waits for the next (a quick tap
-    // or click counts once, never not at all).
+    // or click counts once, never not at all), and so does a pointer move after a button event
+    // (each press and release is judged where it happened).
     hold_over_.next_frame();
+    const auto at = [scale](int x, int y) {
+        return ImVec2{static_cast<float>(x) / scale, static_cast<float>(y) / scale};
+    };
     while (XPending(display_) > 0) {
         XEvent event;
         XPeekEvent(display_, &event);
-        const bool admitted = event.type == ButtonPress || event.type == ButtonRelease
-                                  ? hold_over_.admit_button(imgui_button(event.xbutton.button))
-                              : event.type == KeyPress || event.type == KeyRelease
-                                  ? hold_over_.admit_key(imgui_key(key_symbol(event.xkey)))
-                                  : true;
+        bool admitted = true;
+        switch (event.type) {
+            case ButtonPress:
+            case ButtonRelease:
+                admitted = hold_over_.admit_button(imgui_button(event.xbutton.button),
+                                                   at(event.xbutton.x, event.xbutton.y));
+                break;
+            case KeyPress:
+            case KeyRelease:
+                admitted = hold_over_.admit_key(imgui_key(key_symbol(event.xkey)));
+                break;
+            case MotionNotify:
+                admitted = hold_over_.admit_pointer(at(event.xmotion.x, event.xmotion.y));
+                break;
+            case EnterNotify:
+                admitted = hold_over_.admit_pointer(at(event.xcrossing.x, event.xcrossing.y));
+                break;
+            case LeaveNotify:
+                admitted = !pointer_left(event.xcrossing) || hold_over_.admit_pointer(kNowhere);
+                break;
+            default:
+                break;
+        }
         if (!admitted) {
             pending_ = true;
             break;
@@ -360,15 +392,13 @@ bool X11WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
         XNextEvent(display_, &event);
         switch (event.type) {
             case MotionNotify:
-                io.MousePos = {static_cast<float>(event.xmotion.x) / scale,
-                               static_cast<float>(event.xmotion.y) / scale};
+                io.MousePos = at(event.xmotion.x, event.xmotion.y);
                 needs_frame = true;
                 break;
             case ButtonPress:
             case ButtonRelease: {
                 const bool down = event.type == ButtonPress;
-                io.MousePos = {static_cast<float>(event.xbutton.x) / scale,
-                               static_cast<float>(event.xbutton.y) / scale};
+                io.MousePos = at(event.xbutton.x, event.xbutton.y);
                 if (const int button = imgui_button(event.xbutton.button); button >= 0)
                     io.MouseDown[button] = down;
                 switch (event.xbutton.button) {
@@ -419,9 +449,16 @@ bool X11WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
                 io.AddFocusEvent(false);
                 needs_frame = true;
                 break;
-            case LeaveNotify:
-                io.MousePos = {-FLT_MAX, -FLT_MAX};
+            case EnterNotify:
+                // The pointer is back (in whatever mode: it is in the window, where the event says).
+                io.MousePos = at(event.xcrossing.x, event.xcrossing.y);
                 needs_frame = true;
+                break;
+            case LeaveNotify:
+                if (pointer_left(event.xcrossing)) {
+                    io.MousePos = kNowhere;
+                    needs_frame = true;
+                }
                 break;
             case Expose:
                 damaged_ = true;

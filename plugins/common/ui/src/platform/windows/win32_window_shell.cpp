@@ -145,7 +145,19 @@ struct QueuedMessage {
     WPARAM w;
     LPARAM l;
     bool shift, ctrl, alt, super;
+    bool pointer_inside = false;  // WM_MOUSELEAVE: the pointer was still over the window
 };
+
+// ImGui's pointer position for "over no window".
+const ImVec2 kNowhere{-FLT_MAX, -FLT_MAX};
+
+// Whether the pointer is over the window itself. A WM_MOUSELEAVE while it is comes from a capture
+// change (the host's window taking the mouse, a click-to-focus) and leaves the pointer where it
+// is: taking it for a leave would lose the click it comes with.
+bool pointer_over(HWND window) {
+    POINT cursor{};
+    return ::GetCursorPos(&cursor) && ::WindowFromPoint(cursor) == window;
+}
 
 class Win32WindowShell final : public WindowShell {
   public:
@@ -362,10 +374,10 @@ void Win32WindowShell::destroy() noexcept {
 
 LRESULT Win32WindowShell::receive(HWND window, UINT message, WPARAM w, LPARAM l) noexcept {
     const auto held = [](int key) { return (::GetKeyState(key) & 0x8000) != 0; };
-    const auto queue = [&] {
+    const auto queue = [&](bool pointer_inside = false) {
         try {
             queue_.push_back({message, w, l, held(VK_SHIFT), held(VK_CONTROL), held(VK_MENU),
-                              held(VK_LWIN) || held(VK_RWIN)});
+                              held(VK_LWIN) || held(VK_RWIN), pointer_inside});
         } catch (...) {
             // Out of memory: this message is lost, nothing else.
         }
@@ -380,7 +392,7 @@ LRESULT Win32WindowShell::receive(HWND window, UINT message, WPARAM w, LPARAM l)
             return 0;
         case WM_MOUSELEAVE:
             tracking_leave_ = false;
-            queue();
+            queue(pointer_over(window));
             return 0;
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
@@ -450,8 +462,13 @@ bool Win32WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
     if (!alive()) return false;
     bool needs_frame = false;
     // A second press or release of a button or key in this frame waits for the next, with every
-    // message after it (a quick tap, click or chord counts once, never not at all).
+    // message after it (a quick tap, click or chord counts once, never not at all), and so does a
+    // pointer move after a button message (each press and release is judged where it happened).
     hold_over_.next_frame();
+    const auto at = [scale](LPARAM l) {
+        return ImVec2{static_cast<float>(GET_X_LPARAM(l)) / scale,
+                      static_cast<float>(GET_Y_LPARAM(l)) / scale};
+    };
     const auto button_of = [](UINT message) {
         switch (message) {
             case WM_LBUTTONDOWN:
@@ -487,25 +504,29 @@ bool Win32WindowShell::pump_input(ImGuiIO& io, float scale) noexcept {
             }
         }
         if (button >= 0) {
-            if (!hold_over_.admit_button(button)) {
+            if (!hold_over_.admit_button(button, at(m.l))) {
                 pending_ = true;
                 break;
             }
             const bool down =
                 m.message != WM_LBUTTONUP && m.message != WM_RBUTTONUP && m.message != WM_MBUTTONUP;
             io.MouseDown[button] = down;
-            io.MousePos = {static_cast<float>(GET_X_LPARAM(m.l)) / scale,
-                           static_cast<float>(GET_Y_LPARAM(m.l)) / scale};
+            io.MousePos = at(m.l);
             needs_frame = true;
             continue;
         }
+        const bool leaves = m.message == WM_MOUSELEAVE && !m.pointer_inside;
+        if ((m.message == WM_MOUSEMOVE && !hold_over_.admit_pointer(at(m.l))) ||
+            (leaves && !hold_over_.admit_pointer(kNowhere))) {
+            pending_ = true;
+            break;
+        }
         switch (m.message) {
             case WM_MOUSEMOVE:
-                io.MousePos = {static_cast<float>(GET_X_LPARAM(m.l)) / scale,
-                               static_cast<float>(GET_Y_LPARAM(m.l)) / scale};
+                io.MousePos = at(m.l);
                 break;
             case WM_MOUSELEAVE:
-                io.MousePos = {-FLT_MAX, -FLT_MAX};
+                if (leaves) io.MousePos = kNowhere;
                 break;
             case WM_MOUSEWHEEL:
                 io.MouseWheel +=
