@@ -112,7 +112,7 @@ TEST_F(EditorAtRest, AHiddenEditorSwapsNothingWhileAudioPlaysAndIsDrawnAtOnceWhe
     const auto play_for = [&](std::chrono::milliseconds length) {
         for (auto end = std::chrono::steady_clock::now() + length; std::chrono::steady_clock::now() < end;) {
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
-            const float left = 0.25f + 0.5f * static_cast<float>(frames % 2);
+            float left = 0.25f + 0.5f * static_cast<float>(frames % 2);
             writer.write_frames(*ring, &left, &left, 1);
             writer.publish(*ring);
             editor->tick();
