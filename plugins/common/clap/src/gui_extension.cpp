@@ -6,7 +6,7 @@
 #include "guarded_entry.hpp"
 #include "lowmoss/clap/gui.hpp"
 #include "lowmoss/clap/plugin.hpp"
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 
 namespace lowmoss::clap {
 
@@ -28,13 +28,13 @@ WindowSize clamp_editor_size(WindowSize size, WindowSize minimum) noexcept {
 }
 
 WindowSize to_physical(WindowSize logical, double scale) noexcept {
-    return {dsp::round_saturating_unsigned<uint32_t>(logical.width * scale),
-            dsp::round_saturating_unsigned<uint32_t>(logical.height * scale)};
+    return {round_saturating_unsigned<uint32_t>(logical.width * scale),
+            round_saturating_unsigned<uint32_t>(logical.height * scale)};
 }
 
 WindowSize to_logical(WindowSize physical, double scale) noexcept {
-    return {dsp::saturating_unsigned<uint32_t>(std::ceil(physical.width / scale - 1e-9)),
-            dsp::saturating_unsigned<uint32_t>(std::ceil(physical.height / scale - 1e-9))};
+    return {saturating_unsigned<uint32_t>(std::ceil(physical.width / scale - 1e-9)),
+            saturating_unsigned<uint32_t>(std::ceil(physical.height / scale - 1e-9))};
 }
 
 struct GuiTrampolines {

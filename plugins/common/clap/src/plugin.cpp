@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 
 namespace lowmoss::clap {
 
@@ -82,7 +82,7 @@ bool Plugin::activate_plugin(double sample_rate, uint32_t min_frames, uint32_t m
     const BufferConfig buffers{sample_rate, min_frames, max_frames, render_mode_};
     if (!run_activation(prepare_activation(port_configuration(), buffers), false)) return false;
     buffers_ = buffers;
-    sample_rate_.store(dsp::narrow_to_float(sample_rate), std::memory_order_relaxed);
+    sample_rate_.store(narrow_to_float(sample_rate), std::memory_order_relaxed);
     active_.store(true, std::memory_order_release);
     return true;
 }

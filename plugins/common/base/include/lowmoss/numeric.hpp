@@ -6,9 +6,8 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
-#include <string>
 
-namespace lowmoss::dsp {
+namespace lowmoss {
 
 // Float to unsigned: rounds toward zero (down, for the values that pass) and saturates.
 // NaN and values <= 0 give 0; values at or above the type's maximum give the maximum.
@@ -70,16 +69,4 @@ constexpr F min_ignoring_nan(F a, F b) noexcept {
     return b < a ? b : a;
 }
 
-// {:.N}: fixed notation with N decimals, an exact tie going to the even neighbour
-// (72.5 -> "72", 73.5 -> "74"). Independent of the C locale. Non-finite values print
-// as "inf", "-inf" or "NaN".
-std::string format_fixed(double value, int decimals);
-
-// {}: the shortest text that reads back as the same 32-bit float (std::to_chars), e.g. 50 -> "50",
-// 0.1f -> "0.1". Non-finite values print as "inf", "-inf" or "NaN".
-std::string format_shortest(float value);
-
-// {:0N}: an unsigned integer in decimal, at least `width` digits, padded with zeros.
-std::string format_padded(std::uint64_t value, int width);
-
-}  // namespace lowmoss::dsp
+}  // namespace lowmoss
