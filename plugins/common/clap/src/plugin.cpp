@@ -19,7 +19,9 @@ Plugin::Plugin(const clap_host* host, PluginSetup setup) : host_(host), setup_(s
 }
 
 Plugin::~Plugin() {
-    magic_ = 0;  // a stale pointer from the host no longer passes from()
+    // A host that calls through its pointer after destroy reads freed memory, which no check makes
+    // safe; clearing the mark at least refuses such a call while the block has not been reused.
+    magic_ = 0;
     plugin_.plugin_data = nullptr;
 }
 

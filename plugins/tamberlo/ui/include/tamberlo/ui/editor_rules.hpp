@@ -14,8 +14,9 @@
 
 namespace tamberlo::ui {
 
-// Steps 2 to 6 of the editor body: frees returned previews, resets the hint, takes the input peak
-// and the newest transport reading (only with a ring), then polls the export and the save job.
+// What every frame starts with, before anything is drawn: frees the previews the audio thread handed
+// back, resets the hint, takes the input peak and the newest transport reading (only with a ring),
+// then polls the export and the save job, so the whole frame shows one moment.
 void begin_frame(EditorState& state, const EngineHandles& handles);
 
 // The slicing options as they were at the start of the options column.
