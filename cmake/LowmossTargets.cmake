@@ -98,7 +98,7 @@ function(lowmoss_benchmarks)
     get_filename_component(bench_name "${bench_source}" NAME_WE)
     add_executable(${bench_name} "${bench_source}")
     target_include_directories(${bench_name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
-    target_link_libraries(${bench_name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main lowmoss_warnings)
+    target_link_libraries(${bench_name} PRIVATE ${ARG_LIBS} lowmoss_bench benchmark::benchmark benchmark::benchmark_main lowmoss_warnings)
   endforeach()
 endfunction()
 

@@ -1,10 +1,10 @@
 // CPU time of one editor frame (ImGui build and draw lists, no rasterizing) with a 16-bar take of
 // 384 slices shown, against an empty frame in the same run. The host's timer ticks every 15 ms.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <memory>
 
+#include "lowmoss/bench/ratio_rounds.hpp"
 #include "lowmoss/ui/testing/headless.hpp"
 #include "support/take_fixture.hpp"
 #include "tamberlo/ui/editor.hpp"
@@ -13,12 +13,7 @@ namespace {
 
 using namespace tamberlo;
 
-// CPU seconds of the calling thread.
-double thread_cpu_seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using lowmoss::bench::thread_cpu_seconds;
 
 void run_frames(benchmark::State& run, bool with_take) {
     lowmoss::ui::testing::HeadlessContext context;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace tamberlo::bench {
+namespace lowmoss::bench {
 
 // CPU seconds of the calling thread, kernel time (page faults) included.
 inline double thread_cpu_seconds() {
@@ -34,6 +34,14 @@ inline long thread_page_faults() {
     rusage usage{};
     ::getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_minflt;
+}
+
+// The middle value (the mean of the two middle ones for an even count); 0 for none.
+inline double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 struct Round {
@@ -75,12 +83,6 @@ class RatioTable {
     }
 
   private:
-    static double median(std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        const std::size_t n = values.size();
-        return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-    }
-
     std::map<std::string, std::vector<Round>> rounds_;
 };
 
@@ -101,4 +103,4 @@ inline int run_with_ratio_table(int argc, char** argv) {
     return 0;
 }
 
-}  // namespace tamberlo::bench
+}  // namespace lowmoss::bench
