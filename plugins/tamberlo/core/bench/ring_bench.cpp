@@ -1,6 +1,6 @@
 // The ring's two hot paths against plain memory in the same run: writing a block of frames (against a
 // memcpy of the same floats into a ring-sized array) and copying 16 bars at 140 BPM out of a 72-second
-// ring (against memcpy of the same bytes).
+// ring (against memcpy of the same bytes into a buffer used again each round).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -59,8 +59,10 @@ void copy_ring(benchmark::State& state) {
 
 void copy_baseline(benchmark::State& state) {
     std::vector<float> cells(static_cast<std::size_t>(rate * 72.0f) * 2, 0.5f);
+    // One buffer for every round, its pages in place, as the ring's copies get theirs: a fresh one
+    // would time the kernel zeroing 10 MB more than the copy.
+    std::vector<float> copy(sixteen_bars * 2);
     for (auto _ : state) {
-        std::vector<float> copy(sixteen_bars * 2);
         std::memcpy(copy.data(), cells.data() + cells.size() - copy.size(), copy.size() * sizeof(float));
         benchmark::DoNotOptimize(copy.data());
     }
