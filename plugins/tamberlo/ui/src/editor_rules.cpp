@@ -15,7 +15,7 @@ void begin_frame(EditorState& state, const EngineHandles& handles) {
     if (handles.capture_ring) {
         Ring& ring = *handles.capture_ring;
         state.input_level = decayed_level(state.input_level, ring.take_peak());
-        const auto history = ring.transport_history();
+        const auto history = ring.transport_history(1);
         if (!history.empty()) state.transport = history.back().state;
     }
     poll_export_job(state);
