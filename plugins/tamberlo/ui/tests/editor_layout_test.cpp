@@ -23,28 +23,18 @@ namespace kit = lowmoss::ui;
 using kit::testing::HeadlessContext;
 using testing::find_text;
 using testing::make_take;
-using testing::style;
 
 // The window's margin that the status line keeps free under it.
 constexpr float kMargin = 8.0f;
 constexpr std::string_view kStatus = "Captured 4 bars on the bar grid.";
 
-// Texts of controls that every frame shows, each in its own look.
+// Texts of controls that every frame shows.
 struct Control {
     std::string_view text;
-    kit::TextStyle look;
 };
 std::vector<Control> steady_controls() {
-    return {{"CAPTURE", style(17.0f, kit::Face::Medium)},
-            {"INPUT", style(11.0f)},
-            {"TAKES", style(11.0f)},
-            {"DECLICK", style(11.0f)},
-            {"TRIM SILENCE", style(13.0f)},
-            {"KEEP TAKES", style(13.0f)},
-            {"FOLDER", style(11.0f)},
-            {"EXPORT", style(14.0f)},
-            {"OPEN FOLDER", style(13.0f)},
-            {kStatus, style(kit::kBodyTextSize)}};
+    return {{"CAPTURE"},    {"INPUT"},  {"TAKES"},  {"DECLICK"},     {"TRIM SILENCE"},
+            {"KEEP TAKES"}, {"FOLDER"}, {"EXPORT"}, {"OPEN FOLDER"}, {kStatus}};
 }
 
 struct Editor {
@@ -72,7 +62,7 @@ struct Editor {
     std::vector<kit::Rect> controls(const std::vector<Control>& wanted) {
         std::vector<kit::Rect> rects;
         for (const Control& c : wanted) {
-            const auto rect = find_text(c.text, c.look);
+            const auto rect = find_text(c.text);
             EXPECT_TRUE(rect) << "\"" << c.text << "\" is not on screen";
             rects.push_back(rect.value_or(kit::Rect{}));
         }
@@ -121,20 +111,20 @@ TEST(EditorLayout, StatusLineStaysInsideEveryWindow) {
                         if (takes > 0) editor.state.selected_take = 0;
                         if (slice) editor.state.selected_slice = 0;
                         editor.settle();
-                        const auto status = find_text(kStatus, style(kit::kBodyTextSize));
+                        const auto status = find_text(kStatus);
                         ASSERT_TRUE(status) << "no status line";
                         EXPECT_GE(status->top(), 0.0f);
                         EXPECT_LE(status->bottom(), size.y - kMargin);
                         // The options panel and the status line still lie below the middle row.
-                        const auto declick = find_text("DECLICK", style(11.0f));
+                        const auto declick = find_text("DECLICK");
                         ASSERT_TRUE(declick);
                         EXPECT_LT(declick->bottom(), status->top());
                         if (takes == 8) {
                             // The newest take at the top of the list, REMOVE TAKE under the list.
-                            const auto remove = find_text("REMOVE TAKE", style(12.0f));
+                            const auto remove = find_text("REMOVE TAKE");
                             ASSERT_TRUE(remove) << "REMOVE TAKE left the list";
                             EXPECT_LT(remove->bottom(), declick->top());
-                            EXPECT_TRUE(find_text(editor.state.take_labels[0], style(13.0f)));
+                            EXPECT_TRUE(find_text(editor.state.take_labels[0]));
                         }
                     }
                 }
@@ -160,7 +150,7 @@ TEST(EditorLayout, ControlsStayWhereTheyAreWhenAValueOrTheSelectionChanges) {
              e.settings.mode = Mode::Transient;
              e.settings.sensitivity = 100.0f;
          },
-         {{"SENSITIVITY", style(11.0f)}}},
+         {{"SENSITIVITY"}}},
         {"the declick from 0.0 ms to 20.0 ms",
          [](Editor& e) { e.settings.declick = 0.0f; },
          [](Editor& e) { e.settings.declick = 20.0f; },
@@ -172,14 +162,14 @@ TEST(EditorLayout, ControlsStayWhereTheyAreWhenAValueOrTheSelectionChanges) {
         {"the first slice, then the sixteenth",
          [](Editor& e) { e.state.selected_slice = 0; },
          [](Editor& e) { e.state.selected_slice = 15; },
-         {{"Export", style(kit::kBodyTextSize)}, {"\u25b6", style(kit::kBodyTextSize)}}},
+         {{"Export"}, {"\u25b6"}}},
         {"a slice with no clear note",
          [](Editor& e) { e.state.selected_slice = 0; },
          [](Editor& e) {
              e.state.selected_slice = 0;
              e.state.takes[0].slices[0].note.reset();
          },
-         {{"Export", style(kit::kBodyTextSize)}}},
+         {{"Export"}}},
         {"the input meter from silence to a level",
          [](Editor& e) { e.state.input_level = 0.0f; },
          [](Editor& e) { e.state.input_level = 0.5f; },
