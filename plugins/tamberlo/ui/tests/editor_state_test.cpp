@@ -16,9 +16,12 @@
 #include "support/take_fixture.hpp"
 #include "tamberlo/core/player.hpp"
 #include "tamberlo/core/ring.hpp"
-#include "tamberlo/ui/editor_rules.hpp"
 #include "tamberlo/ui/editor_state.hpp"
+#include "tamberlo/ui/folder_box.hpp"
+#include "tamberlo/ui/frame_start.hpp"
 #include "tamberlo/ui/jobs.hpp"
+#include "tamberlo/ui/key_texts.hpp"
+#include "tamberlo/ui/reslice.hpp"
 #include "tamberlo/ui/settings_exchange.hpp"
 
 namespace tamberlo::ui {
