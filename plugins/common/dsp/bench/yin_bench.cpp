@@ -25,7 +25,6 @@
 namespace {
 
 using lowmoss::bench::Round;
-using lowmoss::bench::thread_cpu_seconds;
 
 constexpr float kLowest = 35.0f;
 constexpr float kHighest = 1000.0f;
@@ -144,28 +143,19 @@ void YinAgainstAubio(benchmark::State& state) {
     const std::string name = std::string(core_only ? "yin / aubio yin core" : "yin / aubio pitch") + " " +
                              lowmoss::format_fixed(rate / 1000.0, 1) + " kHz " +
                              (frequency > 0.0 ? lowmoss::format_fixed(frequency, 1) + " Hz" : "noise");
-    bool ours_first = true;
+    std::uint64_t rounds = 0;
     for (auto _ : state) {
-        Round round;
-        const auto time_ours = [&] {
-            const double start = thread_cpu_seconds();
-            for (int i = 0; i < kCallsPerRound; ++i)
-                benchmark::DoNotOptimize(yin.detect(x, rate, kLowest, kHighest));
-            round.case_seconds = (thread_cpu_seconds() - start) / kCallsPerRound;
-        };
-        const auto time_peer = [&] {
-            const double start = thread_cpu_seconds();
-            for (int i = 0; i < kCallsPerRound; ++i) peer.run();
-            round.baseline_seconds = (thread_cpu_seconds() - start) / kCallsPerRound;
-        };
-        if (ours_first) {
-            time_ours();
-            time_peer();
-        } else {
-            time_peer();
-            time_ours();
-        }
-        ours_first = !ours_first;
+        Round round = lowmoss::bench::alternating_round(
+            rounds++,
+            [&] {
+                for (int i = 0; i < kCallsPerRound; ++i)
+                    benchmark::DoNotOptimize(yin.detect(x, rate, kLowest, kHighest));
+            },
+            [&] {
+                for (int i = 0; i < kCallsPerRound; ++i) peer.run();
+            });
+        round.case_seconds /= kCallsPerRound;
+        round.baseline_seconds /= kCallsPerRound;
         lowmoss::bench::record_round(state, name, round);
     }
 }

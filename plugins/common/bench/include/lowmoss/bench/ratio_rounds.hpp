@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -85,6 +86,27 @@ class RatioTable {
   private:
     std::map<std::string, std::vector<Round>> rounds_;
 };
+
+// One round of a case and its baseline, each timed in the calling thread's CPU time: the case first
+// in even rounds and the baseline first in odd ones, so that neither always runs in what the other
+// left behind (warm caches, a busier or quieter machine).
+template <class Case, class Baseline>
+Round alternating_round(std::uint64_t round_index, Case&& run_case, Baseline&& run_baseline) {
+    Round round;
+    const auto time = [](auto&& work) {
+        const double start = thread_cpu_seconds();
+        work();
+        return thread_cpu_seconds() - start;
+    };
+    if (round_index % 2 == 0) {
+        round.case_seconds = time(run_case);
+        round.baseline_seconds = time(run_baseline);
+    } else {
+        round.baseline_seconds = time(run_baseline);
+        round.case_seconds = time(run_case);
+    }
+    return round;
+}
 
 // Records one round of the running benchmark under `name`.
 inline void record_round(benchmark::State& state, const std::string& name, const Round& round) {
