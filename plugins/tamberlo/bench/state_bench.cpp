@@ -1,5 +1,6 @@
 // Saving and loading the plug-in's state through "clap.state", against moving the same bytes through
-// the same kind of stream in the same run.
+// the same kind of stream, round by round in one run (the ratio table after the run gives each
+// case / the stream copy; the times are those of 64 calls).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "lowmoss/bench/ratio_rounds.hpp"
 #include "lowmoss/clap/abi.hpp"
 #include "lowmoss/clap/host/bare_host.hpp"
 #include "lowmoss/clap/host/streams.hpp"
@@ -43,25 +45,68 @@ struct Instance {
     }
 };
 
-void SaveState(benchmark::State& state) {
-    Instance instance;
-    for (auto _ : state) {
+// The baseline of every case: the same bytes written into and read back from the same streams,
+// nothing parsed.
+struct StreamCopy {
+    std::vector<std::uint8_t> bytes = Instance().save();
+    std::vector<std::uint8_t> back = std::vector<std::uint8_t>(bytes.size());
+
+    void operator()() {
         OutputStream out;
-        benchmark::DoNotOptimize(instance.state->save(instance.p, out.clap()));
-        benchmark::DoNotOptimize(out.bytes().data());
+        if (!lowmoss::clap::write_all(out.clap(), bytes).ok()) std::abort();
+        InputStream in(out.bytes());
+        if (!lowmoss::clap::read_exact(in.clap(), back).ok()) std::abort();
+        benchmark::DoNotOptimize(back.data());
+    }
+};
+
+// Calls of each side per round: one call lasts a few microseconds, near the thread clock's grain.
+constexpr int kCallsPerRound = 64;
+
+// Rounds of `run_case` against the stream copy; `run_case` answers whether it succeeded. The times
+// are those of kCallsPerRound calls.
+template <class Case>
+void against_stream_copy(benchmark::State& state, const char* name, Case&& run_case) {
+    StreamCopy baseline;
+    std::uint64_t rounds = 0;
+    for (auto _ : state) {
+        bool ok = true;
+        const lowmoss::bench::Round round = lowmoss::bench::alternating_round(
+            rounds++,
+            [&] {
+                for (int i = 0; i < kCallsPerRound; ++i) ok = run_case() && ok;
+            },
+            [&] {
+                for (int i = 0; i < kCallsPerRound; ++i) baseline();
+            });
+        if (!ok) {
+            state.SkipWithError("the state call failed");
+            break;
+        }
+        lowmoss::bench::record_round(state, name, round);
     }
 }
-BENCHMARK(SaveState);
+
+void SaveState(benchmark::State& state) {
+    Instance instance;
+    against_stream_copy(state, "save / stream copy", [&] {
+        OutputStream out;
+        const bool saved = instance.state->save(instance.p, out.clap());
+        benchmark::DoNotOptimize(out.bytes().data());
+        return saved;
+    });
+}
+BENCHMARK(SaveState)->UseManualTime();
 
 void LoadState(benchmark::State& state) {
     Instance instance;
     const std::vector<std::uint8_t> saved = instance.save();
-    for (auto _ : state) {
+    against_stream_copy(state, "load / stream copy", [&] {
         InputStream in(saved);
-        if (!instance.state->load(instance.p, in.clap())) state.SkipWithError("load failed");
-    }
+        return instance.state->load(instance.p, in.clap());
+    });
 }
-BENCHMARK(LoadState);
+BENCHMARK(LoadState)->UseManualTime();
 
 // A load while active also sanitizes the settings and stops the preview under the plug-in lock; the
 // ring and its recording stay, so there is nothing to allocate.
@@ -69,26 +114,16 @@ void LoadStateWhileActive(benchmark::State& state) {
     Instance instance;
     const std::vector<std::uint8_t> saved = instance.save();
     if (!instance.p->activate(instance.p, 48000.0, 32, 1024)) std::abort();
-    for (auto _ : state) {
+    against_stream_copy(state, "load while active / stream copy", [&] {
         InputStream in(saved);
-        if (!instance.state->load(instance.p, in.clap())) state.SkipWithError("load failed");
-    }
+        return instance.state->load(instance.p, in.clap());
+    });
     instance.p->deactivate(instance.p);
 }
-BENCHMARK(LoadStateWhileActive);
-
-// The baseline: the same bytes written into and read back from the same streams, nothing parsed.
-void StreamCopy(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = Instance().save();
-    std::vector<std::uint8_t> back(bytes.size());
-    for (auto _ : state) {
-        OutputStream out;
-        if (!lowmoss::clap::write_all(out.clap(), bytes).ok()) std::abort();
-        InputStream in(out.bytes());
-        if (!lowmoss::clap::read_exact(in.clap(), back).ok()) std::abort();
-        benchmark::DoNotOptimize(back.data());
-    }
-}
-BENCHMARK(StreamCopy);
+BENCHMARK(LoadStateWhileActive)->UseManualTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return lowmoss::bench::run_with_ratio_table(argc, argv);
+}
