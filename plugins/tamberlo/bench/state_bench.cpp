@@ -68,23 +68,16 @@ constexpr int kCallsPerRound = 64;
 template <class Case>
 void against_stream_copy(benchmark::State& state, const char* name, Case&& run_case) {
     StreamCopy baseline;
-    std::uint64_t rounds = 0;
-    for (auto _ : state) {
-        bool ok = true;
-        const lowmoss::bench::Round round = lowmoss::bench::alternating_round(
-            rounds++,
-            [&] {
-                for (int i = 0; i < kCallsPerRound; ++i) ok = run_case() && ok;
-            },
-            [&] {
-                for (int i = 0; i < kCallsPerRound; ++i) baseline();
-            });
-        if (!ok) {
-            state.SkipWithError("the state call failed");
-            break;
-        }
-        lowmoss::bench::record_round(state, name, round);
-    }
+    lowmoss::bench::run_rounds(
+        state, name,
+        [&] {
+            bool ok = true;
+            for (int i = 0; i < kCallsPerRound; ++i) ok = run_case() && ok;
+            return ok;
+        },
+        [&] {
+            for (int i = 0; i < kCallsPerRound; ++i) baseline();
+        });
 }
 
 void SaveState(benchmark::State& state) {

@@ -43,17 +43,13 @@ void EncodeWav(benchmark::State& state) {
     };
     const char* name =
         fresh ? "encode_wav / memcpy into a fresh buffer" : "encode_wav / memcpy into a warm buffer";
-    std::uint64_t rounds = 0;
-    for (auto _ : state) {
-        const lowmoss::bench::Round round = lowmoss::bench::alternating_round(
-            rounds++,
-            [&] {
-                auto encoded = lowmoss::dsp::encode_wav(spec);
-                benchmark::DoNotOptimize(encoded.data());
-            },
-            copy);
-        lowmoss::bench::record_round(state, name, round);
-    }
+    lowmoss::bench::run_rounds(
+        state, name,
+        [&] {
+            auto encoded = lowmoss::dsp::encode_wav(spec);
+            benchmark::DoNotOptimize(encoded.data());
+        },
+        copy);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * take().size() * sizeof(float)));
 }
 BENCHMARK(EncodeWav)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -143,21 +143,16 @@ void YinAgainstAubio(benchmark::State& state) {
     const std::string name = std::string(core_only ? "yin / aubio yin core" : "yin / aubio pitch") + " " +
                              lowmoss::format_fixed(rate / 1000.0, 1) + " kHz " +
                              (frequency > 0.0 ? lowmoss::format_fixed(frequency, 1) + " Hz" : "noise");
-    std::uint64_t rounds = 0;
-    for (auto _ : state) {
-        Round round = lowmoss::bench::alternating_round(
-            rounds++,
-            [&] {
-                for (int i = 0; i < kCallsPerRound; ++i)
-                    benchmark::DoNotOptimize(yin.detect(x, rate, kLowest, kHighest));
-            },
-            [&] {
-                for (int i = 0; i < kCallsPerRound; ++i) peer.run();
-            });
-        round.case_seconds /= kCallsPerRound;
-        round.baseline_seconds /= kCallsPerRound;
-        lowmoss::bench::record_round(state, name, round);
-    }
+    lowmoss::bench::run_rounds(
+        state, name,
+        [&] {
+            for (int i = 0; i < kCallsPerRound; ++i)
+                benchmark::DoNotOptimize(yin.detect(x, rate, kLowest, kHighest));
+        },
+        [&] {
+            for (int i = 0; i < kCallsPerRound; ++i) peer.run();
+        },
+        kCallsPerRound);
 }
 
 // A low note costs more than a high one: both detectors stop at the first clear dip.

@@ -33,28 +33,24 @@ void write_block(benchmark::State& state) {
     std::uint64_t position = 0;
 
     const std::string name = "ring write / memcpy, " + std::to_string(frames) + " frames";
-    std::uint64_t rounds = 0;
-    for (auto _ : state) {
-        lowmoss::bench::Round round = lowmoss::bench::alternating_round(
-            rounds++,
-            [&] {
-                for (int b = 0; b < blocks_per_round; ++b) {
-                    writer.write_frames(*ring, left.data(), right.data(), frames);
-                    writer.publish(*ring);
-                }
-            },
-            [&] {
-                for (int b = 0; b < blocks_per_round; ++b) {
-                    const std::uint64_t at = (position % capacity) * 2;
-                    const std::uint64_t run = std::min(frames * 2, capacity * 2 - at);
-                    std::memcpy(cells.data() + at, input.data(), run * sizeof(float));
-                    std::memcpy(cells.data(), input.data() + run, (frames * 2 - run) * sizeof(float));
-                    position += frames;
-                    benchmark::ClobberMemory();
-                }
-            });
-        lowmoss::bench::record_round(state, name, round);
-    }
+    lowmoss::bench::run_rounds(
+        state, name,
+        [&] {
+            for (int b = 0; b < blocks_per_round; ++b) {
+                writer.write_frames(*ring, left.data(), right.data(), frames);
+                writer.publish(*ring);
+            }
+        },
+        [&] {
+            for (int b = 0; b < blocks_per_round; ++b) {
+                const std::uint64_t at = (position % capacity) * 2;
+                const std::uint64_t run = std::min(frames * 2, capacity * 2 - at);
+                std::memcpy(cells.data() + at, input.data(), run * sizeof(float));
+                std::memcpy(cells.data(), input.data() + run, (frames * 2 - run) * sizeof(float));
+                position += frames;
+                benchmark::ClobberMemory();
+            }
+        });
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * blocks_per_round * frames));
 }
 
@@ -69,27 +65,17 @@ void copy_sixteen_bars(benchmark::State& state) {
     const std::vector<float> cells(static_cast<std::size_t>(ring->capacity()) * 2, 0.5f);
     std::vector<float> copy(sixteen_bars * 2);
 
-    std::uint64_t rounds = 0;
-    for (auto _ : state) {
-        bool copied = true;
-        const lowmoss::bench::Round round = lowmoss::bench::alternating_round(
-            rounds++,
-            [&] {
-                auto taken = ring->copy_range(end - sixteen_bars, end);
-                copied = taken.ok();
-                if (copied) benchmark::DoNotOptimize(taken.value().data());
-            },
-            [&] {
-                std::memcpy(copy.data(), cells.data() + cells.size() - copy.size(),
-                            copy.size() * sizeof(float));
-                benchmark::DoNotOptimize(copy.data());
-            });
-        if (!copied) {
-            state.SkipWithError("the ring copy failed");
-            break;
-        }
-        lowmoss::bench::record_round(state, "ring copy / memcpy, 16 bars", round);
-    }
+    lowmoss::bench::run_rounds(
+        state, "ring copy / memcpy, 16 bars",
+        [&] {
+            auto taken = ring->copy_range(end - sixteen_bars, end);
+            if (taken.ok()) benchmark::DoNotOptimize(taken.value().data());
+            return taken.ok();
+        },
+        [&] {
+            std::memcpy(copy.data(), cells.data() + cells.size() - copy.size(), copy.size() * sizeof(float));
+            benchmark::DoNotOptimize(copy.data());
+        });
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * sixteen_bars * 8));
 }
 

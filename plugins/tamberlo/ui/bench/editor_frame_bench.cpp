@@ -34,21 +34,15 @@ void run_frames(benchmark::State& run, bool with_take) {
 
     const char* name =
         with_take ? "editor frame, 384 slices / empty frame" : "editor frame, no take / empty frame";
-    double editor_seconds = 0.0;
-    std::uint64_t rounds = 0;
-    for (auto _ : run) {
-        const lowmoss::bench::Round round = lowmoss::bench::alternating_round(
-            rounds++,
-            [&] {
-                context.frame([&](lowmoss::ui::Ui& ui) {
-                    Settings working = settings;
-                    ui::draw_editor(ui, working, state, handles);
-                });
-            },
-            [&] { empty.frame([](lowmoss::ui::Ui&) {}); });
-        editor_seconds += round.case_seconds;
-        lowmoss::bench::record_round(run, name, round);
-    }
+    const double editor_seconds = lowmoss::bench::run_rounds(
+        run, name,
+        [&] {
+            context.frame([&](lowmoss::ui::Ui& ui) {
+                Settings working = settings;
+                ui::draw_editor(ui, working, state, handles);
+            });
+        },
+        [&] { empty.frame([](lowmoss::ui::Ui&) {}); });
     // CPU time per frame as a percentage of the 15 ms timer period (a plain number: shares below
     // 0.01 would print with a milli prefix).
     const double per_frame = editor_seconds / static_cast<double>(run.iterations());

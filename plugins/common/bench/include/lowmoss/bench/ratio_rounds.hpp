@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace lowmoss::bench {
@@ -112,6 +113,39 @@ Round alternating_round(std::uint64_t round_index, Case&& run_case, Baseline&& r
 inline void record_round(benchmark::State& state, const std::string& name, const Round& round) {
     state.SetIterationTime(round.case_seconds);
     RatioTable::instance().add(name, round);
+}
+
+// The loop of a benchmark of alternating rounds: each iteration is one alternating_round of
+// `run_case` against `run_baseline`, recorded under `name`, its times divided by `calls` (the calls
+// each side makes in a round). A `run_case` that returns false stops the benchmark with an error.
+// Returns the case's seconds over all rounds.
+template <class Case, class Baseline>
+double run_rounds(benchmark::State& state, const std::string& name, Case&& run_case, Baseline&& run_baseline,
+                  int calls = 1) {
+    std::uint64_t rounds = 0;
+    double case_total = 0.0;
+    for (auto _ : state) {
+        bool ok = true;
+        Round round = alternating_round(
+            rounds++,
+            [&] {
+                if constexpr (std::is_same_v<decltype(run_case()), bool>) {
+                    ok = run_case();
+                } else {
+                    run_case();
+                }
+            },
+            run_baseline);
+        if (!ok) {
+            state.SkipWithError("the case failed");
+            break;
+        }
+        round.case_seconds /= calls;
+        round.baseline_seconds /= calls;
+        case_total += round.case_seconds;
+        record_round(state, name, round);
+    }
+    return case_total;
 }
 
 // The body of a benchmark program's main: the benchmarks, then the ratio table.
