@@ -24,8 +24,6 @@
 
 namespace {
 
-using lowmoss::bench::Round;
-
 constexpr float kLowest = 35.0f;
 constexpr float kHighest = 1000.0f;
 constexpr int kCallsPerRound = 40;
