@@ -52,6 +52,20 @@ function(lowmoss_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE lowmoss_warnings ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# lowmoss_test_program(<name> SOURCES <files>... LIBS <targets>...): one GoogleTest program, registered
+# with ctest, with the folder's tests/ and src/ on its include path and the source and build folders
+# known to it.
+function(lowmoss_test_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}/src")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main lowmoss_warnings)
+  target_compile_definitions(${name} PRIVATE
+    LOWMOSS_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LOWMOSS_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+endfunction()
+
 # lowmoss_tests(LIBS <targets>...)
 # One executable per tests/*_test.cpp (so one broken file never hides the others), with
 # tests/support/*.cpp linked into each. Labels come from the name:
@@ -66,13 +80,7 @@ function(lowmoss_tests)
   file(GLOB support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp")
   foreach(test_source IN LISTS tests)
     get_filename_component(test_name "${test_source}" NAME_WE)
-    add_executable(${test_name} "${test_source}" ${support})
-    target_include_directories(${test_name} PRIVATE
-      "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}/src")
-    target_link_libraries(${test_name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main lowmoss_warnings)
-    target_compile_definitions(${test_name} PRIVATE
-      LOWMOSS_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LOWMOSS_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    add_test(NAME ${test_name} COMMAND ${test_name})
+    lowmoss_test_program(${test_name} SOURCES "${test_source}" ${support} LIBS ${ARG_LIBS})
     set(labels unit)
     if(test_name MATCHES "_concurrency_test$")
       set(labels concurrency)
@@ -98,7 +106,7 @@ function(lowmoss_benchmarks)
     get_filename_component(bench_name "${bench_source}" NAME_WE)
     add_executable(${bench_name} "${bench_source}")
     target_include_directories(${bench_name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/src")
-    target_link_libraries(${bench_name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main lowmoss_warnings)
+    target_link_libraries(${bench_name} PRIVATE ${ARG_LIBS} lowmoss_bench benchmark::benchmark benchmark::benchmark_main lowmoss_warnings)
   endforeach()
 endfunction()
 

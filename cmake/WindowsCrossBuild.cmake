@@ -107,19 +107,12 @@ function(lowmoss_tests)
   file(GLOB windows_tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/windows/*_test.cpp")
   foreach(test_source IN LISTS windows_tests)
     get_filename_component(test_name "${test_source}" NAME_WE)
-    add_executable(${test_name} "${test_source}")
-    target_include_directories(${test_name} PRIVATE
-      "${CMAKE_CURRENT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}/src")
     # shell32: CommandLineToArgvW, the reference splitting of a command line.
-    target_link_libraries(${test_name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main lowmoss_warnings
-                          shell32)
-    target_compile_definitions(${test_name} PRIVATE
-      LOWMOSS_SOURCE_DIR="${PROJECT_SOURCE_DIR}" LOWMOSS_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    lowmoss_test_program(${test_name} SOURCES "${test_source}" LIBS ${ARG_LIBS} shell32)
     # Tests that load the built module find it in the build folder's top.
     if(TARGET Tamberlo)
       add_dependencies(${test_name} Tamberlo)
     endif()
-    add_test(NAME ${test_name} COMMAND ${test_name})
     set_tests_properties(${test_name} PROPERTIES LABELS unit TIMEOUT 120)
   endforeach()
 endfunction()

@@ -8,8 +8,11 @@ as_root=()
 if [ "$(id -u)" -ne 0 ]; then as_root=(sudo); fi
 
 mapfile -t packages < <(grep -v -E '^\s*(#|$)' "$root/scripts/packages.txt")
-"${as_root[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y --no-install-recommends "${packages[@]}"
+# A fresh machine often runs its daily package jobs right after boot: wait for their lock (up to
+# ten minutes) instead of failing at once.
+lock_wait=(-o DPkg::Lock::Timeout=600)
+"${as_root[@]}" apt-get "${lock_wait[@]}" update
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get "${lock_wait[@]}" install -y --no-install-recommends "${packages[@]}"
 
 imgui_dir="$root/.deps/imgui-1.86"
 if [ ! -f "$imgui_dir/imgui.cpp" ]; then

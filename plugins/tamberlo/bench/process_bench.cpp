@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "../core/bench/ratio_rounds.hpp"
+#include "lowmoss/bench/ratio_rounds.hpp"
 #include "lowmoss/clap/host/audio_buffers.hpp"
 #include "lowmoss/clap/host/events.hpp"
 #include "lowmoss/clap/host/fake_host.hpp"
@@ -37,7 +37,7 @@
 
 namespace {
 
-using tamberlo::bench::Round;
+using lowmoss::bench::Round;
 
 constexpr double kRate = 48000.0;
 // Frames per round and per side: long enough that the clock's cost is lost in it at every block size.
@@ -230,17 +230,17 @@ void BM_ClapProcess(benchmark::State& state, Case c, const char* name) {
         round.real_seconds = double(blocks) * frames / kRate;
         for (int side = 0; side < 2; ++side) {
             const bool plugin_side = (side == 0) == plugin_first;
-            const double start = tamberlo::bench::wall_seconds();
+            const double start = lowmoss::bench::wall_seconds();
             if (plugin_side) {
                 for (uint32_t b = 0; b < blocks; ++b) instance.block();
             } else {
                 for (uint32_t b = 0; b < blocks; ++b) baseline.block(instance.buffers(), frames);
             }
             (plugin_side ? round.case_seconds : round.baseline_seconds) =
-                tamberlo::bench::wall_seconds() - start;
+                lowmoss::bench::wall_seconds() - start;
         }
         plugin_first = !plugin_first;
-        tamberlo::bench::record_round(state, row, round);
+        lowmoss::bench::record_round(state, row, round);
     }
 }
 
@@ -251,7 +251,7 @@ void block_sizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return tamberlo::bench::run_with_ratio_table(argc, argv);
+    return lowmoss::bench::run_with_ratio_table(argc, argv);
 }
 
 BENCHMARK_CAPTURE(BM_ClapProcess, playing, Case::playing, "playing")->Apply(block_sizes);

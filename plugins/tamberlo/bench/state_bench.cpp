@@ -1,64 +1,28 @@
 // Saving and loading the plug-in's state through "clap.state", against moving the same bytes through
-// the same kind of stream in the same run.
+// the same kind of stream, round by round in one run (the ratio table after the run gives each
+// case / the stream copy; the times are those of 64 calls).
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "lowmoss/bench/ratio_rounds.hpp"
 #include "lowmoss/clap/abi.hpp"
+#include "lowmoss/clap/host/bare_host.hpp"
+#include "lowmoss/clap/host/streams.hpp"
 #include "lowmoss/clap/state_stream.hpp"
 #include "tamberlo/plugin/clap_plugin.hpp"
 
 namespace {
 
-const clap_host kHost{
-    .clap_version = CLAP_VERSION_INIT,
-    .host_data = nullptr,
-    .name = "bench",
-    .vendor = "",
-    .url = "",
-    .version = "",
-    .get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; },
-    .request_restart = [](const clap_host*) {},
-    .request_process = [](const clap_host*) {},
-    .request_callback = [](const clap_host*) {},
-};
-
-struct Buffer {
-    std::vector<std::uint8_t> bytes;
-    std::size_t position = 0;
-};
-
-const clap_ostream* output(Buffer& buffer) {
-    static thread_local clap_ostream stream;
-    stream = {&buffer, [](const clap_ostream* s, const void* data, std::uint64_t size) -> std::int64_t {
-                  auto& b = *static_cast<Buffer*>(s->ctx);
-                  const auto* first = static_cast<const std::uint8_t*>(data);
-                  b.bytes.insert(b.bytes.end(), first, first + size);
-                  return static_cast<std::int64_t>(size);
-              }};
-    return &stream;
-}
-
-const clap_istream* input(Buffer& buffer) {
-    static thread_local clap_istream stream;
-    stream = {&buffer, [](const clap_istream* s, void* data, std::uint64_t size) -> std::int64_t {
-                  auto& b = *static_cast<Buffer*>(s->ctx);
-                  const std::size_t n = std::min<std::size_t>(size, b.bytes.size() - b.position);
-                  std::memcpy(data, b.bytes.data() + b.position, n);
-                  b.position += n;
-                  return static_cast<std::int64_t>(n);
-              }};
-    return &stream;
-}
+using lowmoss::clap::host::InputStream;
+using lowmoss::clap::host::OutputStream;
 
 struct Instance {
     std::unique_ptr<tamberlo::TamberloClapPlugin> plugin =
-        std::make_unique<tamberlo::TamberloClapPlugin>(&kHost);
+        std::make_unique<tamberlo::TamberloClapPlugin>(lowmoss::clap::host::bare_host());
     const clap_plugin* p = plugin->clap();
     const clap_plugin_state* state = nullptr;
 
@@ -75,58 +39,84 @@ struct Instance {
         });
     }
     std::vector<std::uint8_t> save() {
-        Buffer buffer;
-        if (!state->save(p, output(buffer))) std::abort();
-        return buffer.bytes;
+        OutputStream out;
+        if (!state->save(p, out.clap())) std::abort();
+        return out.bytes();
     }
 };
 
+// The baseline of every case: the same bytes written into and read back from the same streams,
+// nothing parsed.
+struct StreamCopy {
+    std::vector<std::uint8_t> bytes = Instance().save();
+    std::vector<std::uint8_t> back = std::vector<std::uint8_t>(bytes.size());
+
+    void operator()() {
+        OutputStream out;
+        if (!lowmoss::clap::write_all(out.clap(), bytes).ok()) std::abort();
+        InputStream in(out.bytes());
+        if (!lowmoss::clap::read_exact(in.clap(), back).ok()) std::abort();
+        benchmark::DoNotOptimize(back.data());
+    }
+};
+
+// Calls of each side per round: one call lasts a few microseconds, near the thread clock's grain.
+constexpr int kCallsPerRound = 64;
+
+// Rounds of `run_case` against the stream copy; `run_case` answers whether it succeeded. The times
+// are those of kCallsPerRound calls.
+template <class Case>
+void against_stream_copy(benchmark::State& state, const char* name, Case&& run_case) {
+    StreamCopy baseline;
+    lowmoss::bench::run_rounds(
+        state, name,
+        [&] {
+            bool ok = true;
+            for (int i = 0; i < kCallsPerRound; ++i) ok = run_case() && ok;
+            return ok;
+        },
+        [&] {
+            for (int i = 0; i < kCallsPerRound; ++i) baseline();
+        });
+}
+
 void SaveState(benchmark::State& state) {
     Instance instance;
-    for (auto _ : state) {
-        Buffer buffer;
-        benchmark::DoNotOptimize(instance.state->save(instance.p, output(buffer)));
-        benchmark::DoNotOptimize(buffer.bytes.data());
-    }
+    against_stream_copy(state, "save / stream copy", [&] {
+        OutputStream out;
+        const bool saved = instance.state->save(instance.p, out.clap());
+        benchmark::DoNotOptimize(out.bytes().data());
+        return saved;
+    });
 }
-BENCHMARK(SaveState);
+BENCHMARK(SaveState)->UseManualTime();
 
 void LoadState(benchmark::State& state) {
     Instance instance;
-    Buffer buffer{.bytes = instance.save()};
-    for (auto _ : state) {
-        buffer.position = 0;
-        if (!instance.state->load(instance.p, input(buffer))) state.SkipWithError("load failed");
-    }
+    const std::vector<std::uint8_t> saved = instance.save();
+    against_stream_copy(state, "load / stream copy", [&] {
+        InputStream in(saved);
+        return instance.state->load(instance.p, in.clap());
+    });
 }
-BENCHMARK(LoadState);
+BENCHMARK(LoadState)->UseManualTime();
 
 // A load while active also sanitizes the settings and stops the preview under the plug-in lock; the
 // ring and its recording stay, so there is nothing to allocate.
 void LoadStateWhileActive(benchmark::State& state) {
     Instance instance;
-    Buffer buffer{.bytes = instance.save()};
+    const std::vector<std::uint8_t> saved = instance.save();
     if (!instance.p->activate(instance.p, 48000.0, 32, 1024)) std::abort();
-    for (auto _ : state) {
-        buffer.position = 0;
-        if (!instance.state->load(instance.p, input(buffer))) state.SkipWithError("load failed");
-    }
+    against_stream_copy(state, "load while active / stream copy", [&] {
+        InputStream in(saved);
+        return instance.state->load(instance.p, in.clap());
+    });
     instance.p->deactivate(instance.p);
 }
-BENCHMARK(LoadStateWhileActive);
-
-// The baseline: the same bytes written into and read back from the same streams, nothing parsed.
-void StreamCopy(benchmark::State& state) {
-    const std::vector<std::uint8_t> bytes = Instance().save();
-    std::vector<std::uint8_t> back(bytes.size());
-    for (auto _ : state) {
-        Buffer out;
-        if (!lowmoss::clap::write_all(output(out), bytes).ok()) std::abort();
-        Buffer in{.bytes = out.bytes};
-        if (!lowmoss::clap::read_exact(input(in), back).ok()) std::abort();
-        benchmark::DoNotOptimize(back.data());
-    }
-}
-BENCHMARK(StreamCopy);
+BENCHMARK(LoadStateWhileActive)->UseManualTime();
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return lowmoss::bench::run_with_ratio_table(argc, argv);
+}

@@ -2,65 +2,23 @@
 // leaks; a refused state leaves the instance's state exactly as fresh; an accepted one saves a state
 // that a second fresh instance loads and saves again byte for byte (unless the settings hold an
 // infinity, which is saved as null and so, by design, not restored).
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "lowmoss/clap/abi.hpp"
+#include "lowmoss/clap/host/bare_host.hpp"
+#include "lowmoss/clap/host/streams.hpp"
 #include "tamberlo/plugin/clap_plugin.hpp"
 
 namespace {
 
-// A host with no extensions at all.
-const clap_host kHost{
-    .clap_version = CLAP_VERSION_INIT,
-    .host_data = nullptr,
-    .name = "fuzz",
-    .vendor = "",
-    .url = "",
-    .version = "",
-    .get_extension = [](const clap_host*, const char*) -> const void* { return nullptr; },
-    .request_restart = [](const clap_host*) {},
-    .request_process = [](const clap_host*) {},
-    .request_callback = [](const clap_host*) {},
-};
-
-// Hands out the bytes in pieces of at most `step`, as a host may.
-struct Input {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t position = 0;
-    std::size_t step;
-};
-
-struct Output {
-    std::vector<std::uint8_t> bytes;
-};
-
-std::int64_t read(const clap_istream* stream, void* buffer, std::uint64_t size) {
-    auto& in = *static_cast<Input*>(stream->ctx);
-    const std::size_t n =
-        static_cast<std::size_t>(std::min<std::uint64_t>({size, in.step, in.size - in.position}));
-    if (n > 0) std::memcpy(buffer, in.data + in.position, n);
-    in.position += n;
-    return static_cast<std::int64_t>(n);
-}
-
-std::int64_t write(const clap_ostream* stream, const void* buffer, std::uint64_t size) {
-    auto& out = *static_cast<Output*>(stream->ctx);
-    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    out.bytes.insert(out.bytes.end(), bytes, bytes + size);
-    return static_cast<std::int64_t>(size);
-}
-
 struct Instance {
     std::unique_ptr<tamberlo::TamberloClapPlugin> plugin =
-        std::make_unique<tamberlo::TamberloClapPlugin>(&kHost);
+        std::make_unique<tamberlo::TamberloClapPlugin>(lowmoss::clap::host::bare_host());
     const clap_plugin_state* state = nullptr;
 
     Instance() {
@@ -69,16 +27,15 @@ struct Instance {
         state = static_cast<const clap_plugin_state*>(p->get_extension(p, CLAP_EXT_STATE));
         if (state == nullptr) std::abort();
     }
+    // The stream hands out the bytes in pieces of at most `step`, as a host may.
     bool load(const std::uint8_t* data, std::size_t size, std::size_t step) {
-        Input in{.data = data, .size = size, .step = step};
-        const clap_istream stream{&in, &read};
-        return state->load(plugin->clap(), &stream);
+        lowmoss::clap::host::InputStream in(std::vector<std::uint8_t>(data, data + size), step);
+        return state->load(plugin->clap(), in.clap());
     }
     std::vector<std::uint8_t> save() {
-        Output out;
-        const clap_ostream stream{&out, &write};
-        if (!state->save(plugin->clap(), &stream)) std::abort();
-        return out.bytes;
+        lowmoss::clap::host::OutputStream out;
+        if (!state->save(plugin->clap(), out.clap())) std::abort();
+        return out.bytes();
     }
 };
 

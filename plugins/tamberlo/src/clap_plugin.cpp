@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "tamberlo/plugin/descriptor.hpp"
 #include "tamberlo/plugin/editor_hookup.hpp"
 
@@ -37,7 +37,7 @@ TamberloClapPlugin::TamberloClapPlugin(const clap_host* host, std::unique_ptr<Ta
 lowmoss::Result<std::unique_ptr<lowmoss::clap::Activation>> TamberloClapPlugin::prepare_activation(
     const lowmoss::clap::PortConfiguration& ports, const lowmoss::clap::BufferConfig& buffers) {
     (void)ports;
-    auto prepared = shell_->prepare(lowmoss::dsp::narrow_to_float(buffers.sample_rate));
+    auto prepared = shell_->prepare(lowmoss::narrow_to_float(buffers.sample_rate));
     if (!prepared.ok()) return prepared.error();
     return std::unique_ptr<lowmoss::clap::Activation>(
         std::make_unique<ShellActivation>(std::move(prepared.value())));

@@ -4,7 +4,7 @@
 #include <span>
 #include <utility>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "tamberlo/plugin/transport_reading.hpp"
 
 namespace tamberlo {
@@ -37,7 +37,7 @@ void TamberloPlugin::commit(Prepared& prepared) noexcept {
 bool TamberloPlugin::activate(const lowmoss::clap::PortConfiguration& ports,
                               const lowmoss::clap::BufferConfig& buffers) {
     (void)ports;
-    auto prepared = prepare(lowmoss::dsp::narrow_to_float(buffers.sample_rate));
+    auto prepared = prepare(lowmoss::narrow_to_float(buffers.sample_rate));
     if (!prepared.ok()) return false;
     commit(prepared.value());
     return true;

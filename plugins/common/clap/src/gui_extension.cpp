@@ -6,7 +6,7 @@
 #include "guarded_entry.hpp"
 #include "lowmoss/clap/gui.hpp"
 #include "lowmoss/clap/plugin.hpp"
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 
 namespace lowmoss::clap {
 
@@ -28,8 +28,8 @@ WindowSize clamp_editor_size(WindowSize size, WindowSize minimum) noexcept {
 }
 
 WindowSize to_physical(WindowSize logical, double scale) noexcept {
-    return {dsp::round_saturating_unsigned<uint32_t>(logical.width * scale),
-            dsp::round_saturating_unsigned<uint32_t>(logical.height * scale)};
+    return {round_saturating_unsigned<uint32_t>(logical.width * scale),
+            round_saturating_unsigned<uint32_t>(logical.height * scale)};
 }
 
 namespace {
@@ -39,9 +39,9 @@ namespace {
 // 1.5 are 1442 pixels, and 1442 / 1.5 rounds up to 962): with it, a length that to_physical
 // gives comes back as the same points, and a size adjust_size gives is one set_size takes.
 uint32_t logical_length(uint32_t physical, double scale) noexcept {
-    uint32_t points = dsp::saturating_unsigned<uint32_t>(std::ceil(physical / scale - 1e-9));
+    uint32_t points = saturating_unsigned<uint32_t>(std::ceil(physical / scale - 1e-9));
     for (int step = 0; step < 8 && points > 0; ++step) {
-        if (dsp::round_saturating_unsigned<uint32_t>((points - 1) * scale) < physical) break;
+        if (round_saturating_unsigned<uint32_t>((points - 1) * scale) < physical) break;
         --points;
     }
     return points;

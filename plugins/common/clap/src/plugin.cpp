@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 
 namespace lowmoss::clap {
 
@@ -19,7 +19,9 @@ Plugin::Plugin(const clap_host* host, PluginSetup setup) : host_(host), setup_(s
 }
 
 Plugin::~Plugin() {
-    magic_ = 0;  // a stale pointer from the host no longer passes from()
+    // A host that calls through its pointer after destroy reads freed memory, which no check makes
+    // safe; clearing the mark at least refuses such a call while the block has not been reused.
+    magic_ = 0;
     plugin_.plugin_data = nullptr;
 }
 
@@ -82,7 +84,7 @@ bool Plugin::activate_plugin(double sample_rate, uint32_t min_frames, uint32_t m
     const BufferConfig buffers{sample_rate, min_frames, max_frames, render_mode_};
     if (!run_activation(prepare_activation(port_configuration(), buffers), false)) return false;
     buffers_ = buffers;
-    sample_rate_.store(dsp::narrow_to_float(sample_rate), std::memory_order_relaxed);
+    sample_rate_.store(narrow_to_float(sample_rate), std::memory_order_relaxed);
     active_.store(true, std::memory_order_release);
     return true;
 }

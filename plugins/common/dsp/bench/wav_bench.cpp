@@ -1,10 +1,13 @@
-// encode_wav of 16 bars of stereo at 48 kHz against a memcpy of the same number of bytes.
+// encode_wav of 16 bars of stereo at 48 kHz against a memcpy of the same number of bytes, round by
+// round in one run (the ratio table after the run gives encode_wav / memcpy).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "lowmoss/bench/ratio_rounds.hpp"
 #include "lowmoss/dsp/wav.hpp"
 
 namespace {
@@ -22,44 +25,37 @@ const std::vector<float>& take() {
     return samples;
 }
 
-void Lowmoss_EncodeWav(benchmark::State& state) {
+// Each round: one encode_wav, and one copy of the file's bytes. Argument 1: into a buffer freshly
+// allocated each time, as encode_wav's result is (the floor for what it does); 0: into a buffer
+// allocated once (memory bandwidth alone).
+void EncodeWav(benchmark::State& state) {
+    const bool fresh = state.range(0) != 0;
     const lowmoss::dsp::WavSpec spec{take(), 48000, 2, std::nullopt, std::nullopt};
-    for (auto _ : state) {
-        auto bytes = lowmoss::dsp::encode_wav(spec);
-        benchmark::DoNotOptimize(bytes.data());
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * take().size() * sizeof(float)));
-}
-
-// The floor: copying the file's bytes into a buffer of that size, freshly allocated each time as
-// encode_wav's result is.
-void Baseline_MemcpyFreshBuffer(benchmark::State& state) {
     const std::size_t bytes = take().size() * sizeof(float) + 58;
-    for (auto _ : state) {
-        std::vector<std::uint8_t> out;
-        out.reserve(bytes);
-        std::uint8_t* dst = out.data();
+    std::vector<std::uint8_t> warm(bytes);
+    const auto copy = [&] {
+        std::vector<std::uint8_t> allocated;
+        if (fresh) allocated.reserve(bytes);
+        std::uint8_t* dst = fresh ? allocated.data() : warm.data();
         std::memcpy(dst, take().data(), take().size() * sizeof(float));
         benchmark::DoNotOptimize(dst);
         benchmark::ClobberMemory();
-    }
+    };
+    const char* name =
+        fresh ? "encode_wav / memcpy into a fresh buffer" : "encode_wav / memcpy into a warm buffer";
+    lowmoss::bench::run_rounds(
+        state, name,
+        [&] {
+            auto encoded = lowmoss::dsp::encode_wav(spec);
+            benchmark::DoNotOptimize(encoded.data());
+        },
+        copy);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * take().size() * sizeof(float)));
 }
-
-// The same copy into a buffer allocated once: memory bandwidth alone.
-void Baseline_MemcpyWarmBuffer(benchmark::State& state) {
-    const std::size_t bytes = take().size() * sizeof(float) + 58;
-    std::vector<std::uint8_t> out(bytes);
-    for (auto _ : state) {
-        std::memcpy(out.data(), take().data(), take().size() * sizeof(float));
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * take().size() * sizeof(float)));
-}
-
-BENCHMARK(Lowmoss_EncodeWav)->Unit(benchmark::kMillisecond);
-BENCHMARK(Baseline_MemcpyFreshBuffer)->Unit(benchmark::kMillisecond);
-BENCHMARK(Baseline_MemcpyWarmBuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncodeWav)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return lowmoss::bench::run_with_ratio_table(argc, argv);
+}

@@ -1,8 +1,9 @@
 // CPU time of one editor frame with the kit's header and panels (ImGui build and draw-list
-// generation, no rasterizing), against an empty frame in the same run. The budget is a share of
-// the host timer's 15 ms period.
+// generation, no rasterizing), against an empty frame round by round in one run (the ratio table
+// after the run gives frame / empty frame). The budget is a share of the host timer's 15 ms period.
 #include <benchmark/benchmark.h>
 
+#include "lowmoss/bench/ratio_rounds.hpp"
 #include "lowmoss/ui/panels.hpp"
 #include "lowmoss/ui/testing/headless.hpp"
 #include "lowmoss/ui/widgets.hpp"
@@ -50,16 +51,18 @@ void header_and_panels(Ui& ui) {
           TextStyle{16, palette::caption_grey});
 }
 
-void BM_EmptyFrame(benchmark::State& state) {
-    testing::HeadlessContext context;
-    for (auto _ : state) context.frame([](Ui&) {});
-}
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
-
+// Each round: one frame of the header and panels, and one empty frame of a second context.
 void BM_HeaderAndPanelsFrame(benchmark::State& state) {
     testing::HeadlessContext context;
-    for (auto _ : state) context.frame(header_and_panels);
+    testing::HeadlessContext empty;
+    lowmoss::bench::run_rounds(
+        state, "header and panels frame / empty frame", [&] { context.frame(header_and_panels); },
+        [&] { empty.frame([](Ui&) {}); });
 }
-BENCHMARK(BM_HeaderAndPanelsFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeaderAndPanelsFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    return lowmoss::bench::run_with_ratio_table(argc, argv);
+}

@@ -3,7 +3,7 @@
 #pragma once
 
 namespace lowmoss::ui {
-// Records a failed ImGui check (counted; the first text kept for tests). Never aborts.
+// Counts a failed ImGui check. Never aborts.
 void imgui_check_failed(const char* expression, const char* file, int line) noexcept;
 // How many ImGui checks failed in this process so far.
 unsigned long imgui_check_failures() noexcept;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "imgui_internal.h"
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "lowmoss/ui/small_labels.hpp"
 #include "lowmoss/ui/widgets.hpp"
 
@@ -61,7 +61,7 @@ void paint_arc(ImDrawList& painter, ImVec2 c, float radius, float t, Colour colo
 
 std::uint8_t channel_at(std::uint8_t top, std::uint8_t bottom, float f) {
     const float value = static_cast<float>(top) + (static_cast<float>(bottom) - static_cast<float>(top)) * f;
-    return dsp::round_saturating_unsigned<std::uint8_t>(value);
+    return round_saturating_unsigned<std::uint8_t>(value);
 }
 
 // The number box's printf format: ImGui's default decimals, the suffix taken literally.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/format.hpp"
 #include "lowmoss/ui/widgets.hpp"
 
 namespace lowmoss::ui {
@@ -19,7 +19,7 @@ float meter_fill_fraction(float level) {
 
 std::string meter_level_text(float level) {
     if (!(level > -kRangeDb)) return "\u2212\u221E";  // also a NaN level
-    return dsp::format_fixed(level, 1) + " dB";
+    return format_fixed(level, 1) + " dB";
 }
 
 void level_meter(std::string_view caption, float level, Colour colour, float width, Ui& row) {

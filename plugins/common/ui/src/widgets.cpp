@@ -6,7 +6,7 @@
 
 #include "imgui_internal.h"
 #include "imgui_stdlib.h"
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/format.hpp"
 
 namespace lowmoss::ui {
 namespace {
@@ -200,7 +200,7 @@ Response slider(Ui& ui, float& value, float min, float max, const SliderStyle& s
     painter.AddCircle({cx, cy}, kHandle + look.expansion - 0.5f, tone(look.border).packed(), 0, 1.0f);
 
     const auto value_text = [&](float v) {
-        std::string text = dsp::format_fixed(v, style.decimals);
+        std::string text = format_fixed(v, style.decimals);
         text.append(style.suffix);
         return text;
     };

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "ratio_rounds.hpp"
+#include "lowmoss/bench/ratio_rounds.hpp"
 #include "tamberlo/core/export.hpp"
 
 namespace {
@@ -91,10 +91,10 @@ void ExportTake(benchmark::State& state, const std::string& name, bool wavetable
     std::uint64_t now = 0;
     std::uint64_t bytes_written = 0;
     for (auto _ : state) {
-        tamberlo::bench::Round round;
-        const double start = tamberlo::bench::wall_seconds();
+        lowmoss::bench::Round round;
+        const double start = lowmoss::bench::wall_seconds();
         auto result = tamberlo::export_take(take, settings, root, std::nullopt, now++);
-        round.case_seconds = tamberlo::bench::wall_seconds() - start;
+        round.case_seconds = lowmoss::bench::wall_seconds() - start;
         if (!result.ok()) {
             state.SkipWithError(result.message().c_str());
             break;
@@ -113,11 +113,11 @@ void ExportTake(benchmark::State& state, const std::string& name, bool wavetable
         }
         const std::vector<std::uint8_t> bytes(largest, 1);
         const auto folder = root / "plain";
-        const double plain_start = tamberlo::bench::wall_seconds();
+        const double plain_start = lowmoss::bench::wall_seconds();
         plain_writes(folder, files, bytes);
-        round.baseline_seconds = tamberlo::bench::wall_seconds() - plain_start;
+        round.baseline_seconds = lowmoss::bench::wall_seconds() - plain_start;
         std::filesystem::remove_all(folder);
-        tamberlo::bench::record_round(state, name, round);
+        lowmoss::bench::record_round(state, name, round);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes_written * state.iterations()));
     std::filesystem::remove_all(root);
@@ -133,5 +133,5 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
     }
-    return tamberlo::bench::run_with_ratio_table(argc, argv);
+    return lowmoss::bench::run_with_ratio_table(argc, argv);
 }

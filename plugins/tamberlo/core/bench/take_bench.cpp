@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "../tests/ring_feed.hpp"
+#include "lowmoss/bench/ratio_rounds.hpp"
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/yin.hpp"
 #include "note_windows.hpp"
-#include "ratio_rounds.hpp"
 #include "tamberlo/core/take.hpp"
 
 extern char** environ;
@@ -29,6 +29,7 @@ extern char** environ;
 namespace tamberlo {
 namespace {
 
+namespace bench = lowmoss::bench;
 using bench::Round;
 
 struct Scenario {
@@ -286,5 +287,5 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], tamberlo::kColdFlag) == 0)
         return tamberlo::run_cold_round(argv[2], argv[3], argv[4]);
     tamberlo::register_benchmarks();
-    return tamberlo::bench::run_with_ratio_table(argc, argv);
+    return lowmoss::bench::run_with_ratio_table(argc, argv);
 }

@@ -1,13 +1,13 @@
 #include <cstdint>
 #include <string>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/format.hpp"
 #include "tamberlo/core/date_stamp.hpp"
 
 namespace tamberlo {
 
 std::string date_stamp(std::uint64_t seconds) {
-    using lowmoss::dsp::format_padded;
+    using lowmoss::format_padded;
     const std::uint64_t days = seconds / 86400;
     const std::uint64_t of_day = seconds % 86400;
 

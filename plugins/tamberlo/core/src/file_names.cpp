@@ -4,12 +4,13 @@
 #include <utility>
 
 #include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/format.hpp"
 #include "tamberlo/core/date_stamp.hpp"
 
 namespace tamberlo {
 
-using lowmoss::dsp::format_fixed;
-using lowmoss::dsp::format_padded;
+using lowmoss::format_fixed;
+using lowmoss::format_padded;
 
 std::string tempo_word(double tempo) {
     return format_fixed(tempo, 0);

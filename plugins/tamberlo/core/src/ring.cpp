@@ -196,9 +196,10 @@ lowmoss::Result<std::vector<float>> Ring::copy_range(std::uint64_t start, std::u
     return copy;
 }
 
-std::vector<TransportEntry> Ring::transport_history() const {
+std::vector<TransportEntry> Ring::transport_history(std::size_t newest) const {
     const std::uint64_t count = history_count_.load(std::memory_order_acquire);
-    const std::uint64_t first = first_visible(count);
+    const std::uint64_t first =
+        std::max(first_visible(count), count - std::min<std::uint64_t>(count, newest));
     std::vector<TransportEntry> entries;
     entries.reserve(static_cast<std::size_t>(count - first));
     for (std::uint64_t k = first; k < count; ++k) {

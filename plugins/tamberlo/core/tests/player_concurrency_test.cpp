@@ -132,7 +132,7 @@ TEST(PlayerConcurrency, NothingIsFreedOnTheAudioThreadAndNothingLeaks) {
         stop.store(true);
         audio.join();
         left_unreturned = voice.unreturned != nullptr;
-        voice.release();  // as activation and destruction do, off the audio thread
+        voice.release();  // as the destructor does, off the audio thread
     }
 
     EXPECT_GT(frames_played.load(), 0u);

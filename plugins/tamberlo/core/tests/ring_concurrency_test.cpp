@@ -108,7 +108,10 @@ TEST(RingConcurrency, HistoryCopiesHandOutOnlyWholeEntries) {
         while (copies < 30000 && std::chrono::steady_clock::now() < deadline) {
             const std::uint64_t count = ring.history_count();
             if (count < 2 * Ring::history_slots) continue;
-            const auto history = ring.transport_history();
+            // Every other copy asks for the newest entry alone, as the editor's frame does.
+            const std::size_t newest = copies % 2 == 0 ? Ring::history_visible : 1;
+            const auto history = ring.transport_history(newest);
+            if (history.size() > newest) ++out_of_order;
             ++copies;
             for (std::size_t i = 0; i < history.size(); ++i) {
                 const TransportEntry& entry = history[i];

@@ -2,13 +2,14 @@
 // (Xvfb with Mesa's software GL here), ticked by a 15 ms host timer for 10 s with no input, no
 // audio and no job. Printed as the process's CPU time (every thread, the renderer's included) as
 // a percentage of the wall time: 100 is one core kept busy. The baseline is the same timer loop
-// without an editor (what waking every 15 ms costs by itself).
+// without an editor (what waking every 15 ms costs by itself). Without an X display it says so and
+// measures nothing.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <sys/resource.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <thread>
 
 #include "gui/editor_hookup.hpp"
@@ -58,10 +59,6 @@ void measure(benchmark::State& run, lowmoss::clap::Editor* editor) {
 }
 
 void editor_at_rest(benchmark::State& run, bool with_take) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        run.SkipWithError("no X display (run under Xvfb)");
-        return;
-    }
     lowmoss::clap::host::FakeHost fake;
     lowmoss::clap::Host host{fake.clap()};
     std::unique_ptr<TamberloPlugin> shell = std::make_unique<TamberloPlugin>();
@@ -109,3 +106,17 @@ void BM_EditorAtRest384Slices(benchmark::State& run) {
 BENCHMARK(BM_EditorAtRest384Slices)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    if (!lowmoss::ui::testing::ParentWindow(1, 1).ok()) {
+        std::fprintf(
+            stderr,
+            "editor_rest_bench: needs an X display (DISPLAY set, e.g. under Xvfb); nothing measured\n");
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

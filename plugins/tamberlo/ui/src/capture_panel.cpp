@@ -6,7 +6,7 @@
 
 #include "click_failures.hpp"
 #include "editor_look.hpp"
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/format.hpp"
 #include "lowmoss/ui/panels.hpp"
 #include "lowmoss/ui/widgets.hpp"
 #include "tamberlo/ui/editor.hpp"
@@ -74,7 +74,7 @@ void capture_panel(Ui& ui, Settings& settings, EditorState& state, const EngineH
     ui.space(10.0f);
     kit::section_caption(ui, "BARS");
     for (const std::uint32_t bars : kBarChoices) {
-        const std::string text = lowmoss::dsp::format_padded(bars, 0);
+        const std::string text = lowmoss::format_padded(bars, 0);
         if (kit::selectable_label(ui, text, settings.bars == bars, look::text(13.0f)).clicked)
             settings.bars = bars;
     }

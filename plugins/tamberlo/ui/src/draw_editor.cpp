@@ -6,8 +6,8 @@
 #include "lowmoss/ui/panels.hpp"
 #include "lowmoss/ui/widgets.hpp"
 #include "tamberlo/ui/editor.hpp"
-#include "tamberlo/ui/editor_rules.hpp"
 #include "tamberlo/ui/editor_text.hpp"
+#include "tamberlo/ui/frame_start.hpp"
 
 namespace tamberlo::ui {
 

@@ -2,14 +2,15 @@
 
 #include <cmath>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/format.hpp"
+#include "lowmoss/numeric.hpp"
 
 namespace tamberlo::ui {
 
 namespace {
 
 std::string decimal(std::uint64_t value) {
-    return lowmoss::dsp::format_padded(value, 0);
+    return lowmoss::format_padded(value, 0);
 }
 
 }  // namespace
@@ -23,19 +24,19 @@ float meter_db(float level) noexcept {
 MeterReading meter_reading(float level) {
     const float db = meter_db(level);
     MeterReading reading;
-    reading.text = db >= -90.0f ? lowmoss::dsp::format_fixed(db, 1) + " dB" : std::string(kEmDash);
+    reading.text = db >= -90.0f ? lowmoss::format_fixed(db, 1) + " dB" : std::string(kEmDash);
     reading.hot = db > -0.1f;
     return reading;
 }
 
 float decayed_level(float level, float peak) noexcept {
     const float fallen = 0.9f * level;
-    return lowmoss::dsp::max_ignoring_nan(peak, fallen);
+    return lowmoss::max_ignoring_nan(peak, fallen);
 }
 
 std::string history_text(std::uint64_t capacity, float sample_rate) {
     const float seconds = static_cast<float>(capacity) / sample_rate;
-    return lowmoss::dsp::format_fixed(seconds, 0) + " s history";
+    return lowmoss::format_fixed(seconds, 0) + " s history";
 }
 
 std::string transport_text(bool known, bool has_ring, double tempo, std::uint32_t numerator,
@@ -43,7 +44,7 @@ std::string transport_text(bool known, bool has_ring, double tempo, std::uint32_
     if (!known) {
         return has_ring ? "No host tempo yet \u00b7 140 BPM assumed" : "Audio engine inactive";
     }
-    std::string text = lowmoss::dsp::format_fixed(tempo, 1);
+    std::string text = lowmoss::format_fixed(tempo, 1);
     text += " BPM \u00b7 ";
     text += decimal(numerator);
     text += '/';
@@ -60,7 +61,7 @@ std::string take_label(std::uint64_t number, std::uint32_t bars, double tempo) {
     text += decimal(bars);
     text += bars == 1 ? " bar" : " bars";
     text += " \u00b7 ";
-    text += lowmoss::dsp::format_fixed(tempo, 0);
+    text += lowmoss::format_fixed(tempo, 0);
     text += " BPM";
     return text;
 }
@@ -118,7 +119,7 @@ std::string slice_line_text(std::uint64_t position, std::string_view note, float
     text += " \u00b7 ";
     text += note;
     text += " \u00b7 ";
-    text += lowmoss::dsp::format_fixed(seconds, 2);
+    text += lowmoss::format_fixed(seconds, 2);
     text += " s";
     return text;
 }

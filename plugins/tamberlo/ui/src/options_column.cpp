@@ -8,9 +8,12 @@
 #include "lowmoss/ui/panels.hpp"
 #include "lowmoss/ui/widgets.hpp"
 #include "tamberlo/ui/editor.hpp"
-#include "tamberlo/ui/editor_rules.hpp"
 #include "tamberlo/ui/editor_text.hpp"
+#include "tamberlo/ui/folder_box.hpp"
 #include "tamberlo/ui/jobs.hpp"
+#include "tamberlo/ui/key_texts.hpp"
+#include "tamberlo/ui/open_folder.hpp"
+#include "tamberlo/ui/reslice.hpp"
 
 namespace tamberlo::ui {
 

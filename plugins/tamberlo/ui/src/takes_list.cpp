@@ -5,7 +5,7 @@
 
 #include "editor_look.hpp"
 #include "imgui.h"
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/format.hpp"
 #include "lowmoss/ui/panels.hpp"
 #include "lowmoss/ui/widgets.hpp"
 #include "tamberlo/ui/editor.hpp"
@@ -36,7 +36,7 @@ void takes_list(Ui& ui, EditorState& state) {
         const float room = std::max(0.0f, ui.available_rect().height() - remove_height);
         ui.scroll_area({width, std::min(rows_height, room)}, [&](Ui& rows) {
             for (std::size_t i = 0; i < state.take_labels.size(); ++i) {
-                rows.scope(lowmoss::dsp::format_padded(i, 0), [&](Ui& row) {
+                rows.scope(lowmoss::format_padded(i, 0), [&](Ui& row) {
                     const bool selected = state.selected_take == i;
                     const kit::Response response = kit::selectable_label(
                         row, state.take_labels[i], selected, row_text, {row.available_width(), 26.0f});

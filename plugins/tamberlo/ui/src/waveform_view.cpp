@@ -6,7 +6,7 @@
 
 #include "click_failures.hpp"
 #include "editor_look.hpp"
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "lowmoss/ui/hairline.hpp"
 #include "lowmoss/ui/widgets.hpp"
 #include "tamberlo/core/key_spelling.hpp"
@@ -16,7 +16,7 @@
 namespace tamberlo::ui {
 
 namespace kit = lowmoss::ui;
-using lowmoss::dsp::saturating_unsigned;
+using lowmoss::saturating_unsigned;
 
 namespace {
 
@@ -65,9 +65,9 @@ void paint_grid(ImDrawList& painter, const kit::Rect& view, const FrameAxis& axi
     const float lane_top = view.top() + kLabelBand;
     for (std::uint64_t k = 0; static_cast<double>(k) <= total && k < kMaxGridLines; ++k) {
         const double beat = static_cast<double>(k);
-        const auto frame = lowmoss::dsp::round_saturating_unsigned<std::uint64_t>(take.beat_to_frame(beat));
+        const auto frame = lowmoss::round_saturating_unsigned<std::uint64_t>(take.beat_to_frame(beat));
         const float x = axis.x(static_cast<float>(frame));
-        const bool bar = std::abs(lowmoss::dsp::round_half_away(beat / per_bar) * per_bar - beat) < 1e-6;
+        const bool bar = std::abs(lowmoss::round_half_away(beat / per_bar) * per_bar - beat) < 1e-6;
         kit::vertical_hairline(painter, x, lane_top, view.bottom(), (bar ? kBarLine : kBeatLine).packed());
     }
 }
@@ -77,8 +77,8 @@ void paint_waveform(ImDrawList& painter, const kit::Rect& view, const Take& take
     if (entries == 0) return;
     float scale = 0.01f;
     for (const auto& [low, high] : take.overview) {
-        scale = lowmoss::dsp::max_ignoring_nan(scale, std::abs(low));
-        scale = lowmoss::dsp::max_ignoring_nan(scale, std::abs(high));
+        scale = lowmoss::max_ignoring_nan(scale, std::abs(low));
+        scale = lowmoss::max_ignoring_nan(scale, std::abs(high));
     }
     const auto columns = saturating_unsigned<std::uint64_t>(std::max(view.width(), 1.0f));
     const float lane_top = view.top() + kLabelBand;
@@ -91,8 +91,8 @@ void paint_waveform(ImDrawList& painter, const kit::Rect& view, const Take& take
         float low = 0.0f;
         float high = 0.0f;
         for (std::uint64_t d = first; d < end; ++d) {
-            low = lowmoss::dsp::min_ignoring_nan(low, take.overview[d].first);
-            high = lowmoss::dsp::max_ignoring_nan(high, take.overview[d].second);
+            low = lowmoss::min_ignoring_nan(low, take.overview[d].first);
+            high = lowmoss::max_ignoring_nan(high, take.overview[d].second);
         }
         // The 1-point line through the column's centre, painted as the column's own pixel strip so
         // that it keeps its colour (an anti-aliased line would be feathered across two pixels). The

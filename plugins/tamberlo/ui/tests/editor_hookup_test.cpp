@@ -20,12 +20,6 @@ namespace {
 
 namespace kit = lowmoss::ui;
 
-kit::TextStyle style(float size) {
-    kit::TextStyle s;
-    s.size = size;
-    return s;
-}
-
 class HookupTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -72,7 +66,7 @@ TEST_F(HookupTest, ChangedSettingsAreWrittenBackAndTheHostToldOnce) {
     ASSERT_TRUE(repaint);
     EXPECT_EQ(*repaint, std::chrono::milliseconds(50));
 
-    const auto eight = ui::testing::find_text("8", style(13.0f));
+    const auto eight = ui::testing::find_text("8");
     ASSERT_TRUE(eight);
     click(eight->center());
     EXPECT_EQ(shell->params()->settings.copy().bars, 8u);
@@ -89,7 +83,7 @@ TEST_F(HookupTest, AQueuedPreviewAsksTheHostToProcess) {
     frame();
     frame();
     // The empty view's text stands at the view's centre: the middle of the take once it is shown.
-    const auto centre = ui::testing::find_text(ui::kEmptyWaveformText, style(15.0f));
+    const auto centre = ui::testing::find_text(ui::kEmptyWaveformText);
     ASSERT_TRUE(centre);
     state.selected_take = 0;
     frame();
@@ -106,8 +100,8 @@ TEST_F(HookupTest, AQueuedPreviewAsksTheHostToProcess) {
 
 TEST_F(HookupTest, TheEditorSeesTheShellsRing) {
     frame();
-    EXPECT_TRUE(ui::testing::find_text("No host tempo yet \u00b7 140 BPM assumed", style(13.0f)));
-    EXPECT_TRUE(ui::testing::find_text("72 s history", style(12.0f)));
+    EXPECT_TRUE(ui::testing::find_text("No host tempo yet \u00b7 140 BPM assumed"));
+    EXPECT_TRUE(ui::testing::find_text("72 s history"));
 }
 
 }  // namespace

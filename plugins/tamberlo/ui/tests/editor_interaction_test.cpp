@@ -19,9 +19,9 @@
 #include "tamberlo/core/player.hpp"
 #include "tamberlo/core/ring.hpp"
 #include "tamberlo/ui/editor.hpp"
-#include "tamberlo/ui/editor_rules.hpp"
 #include "tamberlo/ui/editor_text.hpp"
 #include "tamberlo/ui/job_cell.hpp"
+#include "tamberlo/ui/reslice.hpp"
 #include "tamberlo/ui/settings_exchange.hpp"
 
 namespace tamberlo::ui {
@@ -31,7 +31,6 @@ namespace kit = lowmoss::ui;
 using kit::testing::HeadlessContext;
 using testing::find_text;
 using testing::make_take;
-using testing::style;
 using FailOneAllocation = lowmoss::dsp::test::FailOneAllocation;
 
 // The shell's settings store with its write lock counted.
@@ -77,26 +76,34 @@ class EditorHarness {
         press(button, false);
     }
     // Where a text stands on screen now; fails the test when it is not painted.
-    ImVec2 centre_of(std::string_view text, const kit::TextStyle& look) {
-        const auto rect = find_text(text, look);
+    ImVec2 centre_of(std::string_view text) {
+        const auto rect = find_text(text);
         EXPECT_TRUE(rect) << "\"" << text << "\" is not on screen";
         return rect ? rect->center() : ImVec2{-1, -1};
     }
-    bool shows(std::string_view text, const kit::TextStyle& look) {
-        return find_text(text, look).has_value();
-    }
+    bool shows(std::string_view text) { return find_text(text).has_value(); }
     // Opens the key box that reads `closed`; where `entry` stands in its list, which must be in
     // the window.
     std::optional<kit::Rect> open_key_list(std::string_view closed, std::string_view entry) {
-        click(centre_of(closed, style(13.0f)));
+        const kit::Rect box = find_text(closed).value_or(kit::Rect{});
+        click(box.center());
         settle();
-        const auto rect = find_text(entry, style(kit::kBodyTextSize));
+        const auto rect = entry_outside(entry, box);
         EXPECT_TRUE(rect) << "\"" << entry << "\" is not in the list's view";
         if (rect) {
             EXPECT_GE(rect->top(), 0.0f);
             EXPECT_LE(rect->bottom(), context.io().DisplaySize.y);
         }
         return rect;
+    }
+
+    // The first place `text` is painted outside `box` (an entry that also reads inside the closed
+    // box's caption, as "B major" does in "KEY B major").
+    static std::optional<kit::Rect> entry_outside(std::string_view text, const kit::Rect& box) {
+        for (const kit::Rect& rect : testing::find_texts(text)) {
+            if (!box.contains(rect.center())) return rect;
+        }
+        return std::nullopt;
     }
 
     HeadlessContext context;
@@ -125,7 +132,7 @@ TEST(EditorInteraction, ClickingBarsEightChangesTheSettingAndWritesItBack) {
     editor.settle();
     EXPECT_EQ(editor.live.writes, 0) << "idle frames take no write lock";
 
-    editor.click(editor.centre_of("8", style(13.0f)));
+    editor.click(editor.centre_of("8"));
     EXPECT_EQ(editor.live.settings.bars, 8u);
     EXPECT_EQ(editor.live.writes, 1);
 
@@ -147,7 +154,7 @@ TEST(EditorInteraction, CaptureWhoseKeptCopyFindsNoMemoryShowsTheTakeAndSaysSo) 
     editor.handles.capture_ring = ring_with_audio(3.0f);
     editor.settle();
     editor.pause();
-    const ImVec2 capture = editor.centre_of("CAPTURE", style(17.0f, kit::Face::Medium));
+    const ImVec2 capture = editor.centre_of("CAPTURE");
     editor.move(capture);
     editor.press(0, true);
     // One bar at 120 BPM is two seconds of stereo floats: the copy out of the ring goes through, the
@@ -167,7 +174,7 @@ TEST(EditorInteraction, CaptureWhoseKeptCopyFindsNoMemoryShowsTheTakeAndSaysSo) 
     EXPECT_EQ(editor.state.status, expected);
     EXPECT_FALSE(editor.state.save_job);
     editor.move({5.0f, 5.0f});
-    EXPECT_TRUE(editor.shows(expected, style(kit::kBodyTextSize)));
+    EXPECT_TRUE(editor.shows(expected));
     EXPECT_FALSE(fs::exists(out / "takes"));
     fs::remove_all(out);
 }
@@ -227,25 +234,24 @@ TEST(EditorInteraction, CaptureHoverTextReplacesTheStatusWhileHovered) {
     editor.handles.capture_ring = ring_with_audio(0.1f);
     editor.state.status = "Captured 4 bars on the bar grid.";
     editor.settle();
-    const kit::TextStyle status_look = style(kit::kBodyTextSize);
-    EXPECT_TRUE(editor.shows(editor.state.status, status_look));
+    EXPECT_TRUE(editor.shows(editor.state.status));
 
-    editor.move(editor.centre_of("CAPTURE", style(17.0f, kit::Face::Medium)));
+    editor.move(editor.centre_of("CAPTURE"));
     EXPECT_EQ(editor.state.hint, kCaptureHint);
-    EXPECT_TRUE(editor.shows(kCaptureHint, status_look));
-    EXPECT_FALSE(editor.shows("Captured 4 bars on the bar grid.", status_look));
+    EXPECT_TRUE(editor.shows(kCaptureHint));
+    EXPECT_FALSE(editor.shows("Captured 4 bars on the bar grid."));
 
     editor.move({5.0f, 5.0f});
     EXPECT_EQ(editor.state.hint, kDefaultHint);
-    EXPECT_TRUE(editor.shows("Captured 4 bars on the bar grid.", status_look));
-    EXPECT_FALSE(editor.shows(kCaptureHint, status_look));
+    EXPECT_TRUE(editor.shows("Captured 4 bars on the bar grid."));
+    EXPECT_FALSE(editor.shows(kCaptureHint));
 }
 
 TEST(EditorInteraction, CaptureIsDisabledWithoutARing) {
     EditorHarness editor;
     editor.settle();
-    EXPECT_TRUE(editor.shows("Audio engine inactive", style(13.0f)));
-    const ImVec2 capture = editor.centre_of("CAPTURE", style(17.0f, kit::Face::Medium));
+    EXPECT_TRUE(editor.shows("Audio engine inactive"));
+    const ImVec2 capture = editor.centre_of("CAPTURE");
     editor.click(capture);
     EXPECT_TRUE(editor.state.takes.empty());
     EXPECT_TRUE(editor.state.status.empty());
@@ -268,26 +274,25 @@ TEST(EditorInteraction, SwitchingToTransientsReslicesAndShowsTheSlider) {
     ASSERT_EQ(editor.state.takes[0].slices.size(), 16u);
     editor.state.selected_slice = 3;
     editor.settle();
-    EXPECT_TRUE(editor.shows("SLICE 4 ·", style(13.0f)));
-    EXPECT_FALSE(editor.shows("SENSITIVITY", style(11.0f)));
+    EXPECT_TRUE(editor.shows("SLICE 4 ·"));
+    EXPECT_FALSE(editor.shows("SENSITIVITY"));
 
-    editor.click(editor.centre_of("TRANSIENTS", style(13.0f)));
+    editor.click(editor.centre_of("TRANSIENTS"));
     EXPECT_EQ(editor.live.settings.mode, Mode::Transient);
     EXPECT_FALSE(editor.state.selected_slice);
     Take expected = make_take(1, 120.0);
     expected.reslice(editor.live.settings);
     EXPECT_EQ(editor.state.takes[0].boundaries, expected.boundaries);
-    EXPECT_TRUE(editor.shows("SENSITIVITY", style(11.0f)));
-    EXPECT_FALSE(editor.shows("1/16T", style(13.0f)));
+    EXPECT_TRUE(editor.shows("SENSITIVITY"));
+    EXPECT_FALSE(editor.shows("1/16T"));
     editor.frame();  // the selection was cleared after the rows had been drawn
-    EXPECT_TRUE(editor.shows("No slice selected", style(13.0f)));
+    EXPECT_TRUE(editor.shows("No slice selected"));
 }
 
 // The key box sits near the window's bottom and its list is taller than the window: every entry
 // must still be reachable, the far ones by scrolling.
 TEST(EditorInteraction, EveryKeyInTheKeyBoxCanBePicked) {
     EditorHarness editor;
-    const kit::TextStyle entry = style(kit::kBodyTextSize);
     editor.settle();
     const auto eb_minor = editor.open_key_list("KEY \u2014", "Eb minor");
     ASSERT_TRUE(eb_minor);
@@ -296,20 +301,20 @@ TEST(EditorInteraction, EveryKeyInTheKeyBoxCanBePicked) {
     EXPECT_EQ(editor.live.settings.key->root, 3u);
     EXPECT_TRUE(editor.live.settings.key->minor);
     editor.settle();
-    EXPECT_TRUE(editor.shows("KEY Eb minor", style(13.0f)));
-    EXPECT_FALSE(editor.shows("C minor", entry)) << "the list closed";
+    EXPECT_TRUE(editor.shows("KEY Eb minor"));
+    EXPECT_FALSE(editor.shows("C minor")) << "the list closed";
 
     // The last entry, after scrolling the list.
     editor.pause();
-    editor.click(editor.centre_of("KEY Eb minor", style(13.0f)));
+    editor.click(editor.centre_of("KEY Eb minor"));
     editor.frame();
-    editor.context.move_mouse(editor.centre_of("C minor", entry));
-    for (int i = 0; i < 10 && !editor.shows("B major", entry); ++i) {
+    editor.context.move_mouse(editor.centre_of("C minor"));
+    for (int i = 0; i < 10 && !editor.shows("B major"); ++i) {
         editor.context.io().MouseWheel = -5.0f;
         editor.frame();
         editor.frame();
     }
-    editor.click(editor.centre_of("B major", entry));
+    editor.click(editor.centre_of("B major"));
     ASSERT_TRUE(editor.live.settings.key);
     EXPECT_EQ(editor.live.settings.key->root, 11u);
     EXPECT_FALSE(editor.live.settings.key->minor);
@@ -343,7 +348,6 @@ TEST(EditorInteraction, KeyListOpensAtTheChosenKeyAndClosesOnEscape) {
     ImGuiIO& io = editor.context.io();
     constexpr int kEscape = 10;
     io.KeyMap[ImGuiKey_Escape] = kEscape;
-    const kit::TextStyle entry = style(kit::kBodyTextSize);
     editor.live.settings.key = SongKey{11, false};  // B major, the last entry
     editor.settle();
     const auto chosen = editor.open_key_list("KEY B major", "B major");
@@ -354,7 +358,8 @@ TEST(EditorInteraction, KeyListOpensAtTheChosenKeyAndClosesOnEscape) {
     editor.frame();
     io.KeysDown[kEscape] = false;
     editor.settle();
-    EXPECT_FALSE(editor.shows("B major", entry)) << "the list is still open";
+    EXPECT_FALSE(EditorHarness::entry_outside("B major", find_text("KEY B major").value_or(kit::Rect{})))
+        << "the list is still open";
     ASSERT_TRUE(editor.live.settings.key);
     EXPECT_EQ(editor.live.settings.key->root, 11u);
     EXPECT_FALSE(editor.live.settings.key->minor);
@@ -364,18 +369,17 @@ TEST(EditorInteraction, KeyListOpensAtTheChosenKeyAndClosesOnEscape) {
 TEST(EditorInteraction, TwoQuickClicksOnASwitchLeaveItAsItWas) {
     const struct {
         std::string_view text;
-        float size;
         bool Settings::*field;
-    } switches[] = {{"TRIM SILENCE", 13.0f, &Settings::trim},
-                    {"NORMALIZE", 13.0f, &Settings::normalize},
-                    {"WAVETABLE", 13.0f, &Settings::wavetable},
-                    {"KEEP TAKES", 13.0f, &Settings::keep_takes}};
+    } switches[] = {{"TRIM SILENCE", &Settings::trim},
+                    {"NORMALIZE", &Settings::normalize},
+                    {"WAVETABLE", &Settings::wavetable},
+                    {"KEEP TAKES", &Settings::keep_takes}};
     for (const auto& s : switches) {
         SCOPED_TRACE(std::string(s.text));
         EditorHarness editor;
         const bool before = editor.live.settings.*s.field;
         editor.settle();
-        const ImVec2 at = editor.centre_of(s.text, style(s.size));
+        const ImVec2 at = editor.centre_of(s.text);
         editor.click(at);
         EXPECT_NE(editor.live.settings.*s.field, before);
         editor.frame(0.1f);  // the second press comes 0.15 s after the first: a double-click for ImGui
@@ -388,7 +392,7 @@ TEST(EditorInteraction, TwoQuickClicksOnASwitchLeaveItAsItWas) {
     editor.state.add_take(make_take(1, 120.0), editor.live.settings);
     editor.state.selected_slice = 0;
     editor.settle();
-    const ImVec2 at = editor.centre_of("Export", style(kit::kBodyTextSize));
+    const ImVec2 at = editor.centre_of("Export");
     const bool before = editor.state.takes[0].slices[0].export_;
     editor.click(at);
     editor.frame(0.1f);
@@ -402,18 +406,18 @@ TEST(EditorInteraction, ALongTakesListScrollsInsideItsPanel) {
     for (int i = 0; i < 8; ++i) editor.state.add_take(make_take(1, 120.0), editor.live.settings);
     editor.settle();
     const std::string oldest = editor.state.take_labels[7];
-    const auto remove = find_text("REMOVE TAKE", style(12.0f));
+    const auto remove = find_text("REMOVE TAKE");
     ASSERT_TRUE(remove);
-    EXPECT_FALSE(editor.shows(oldest, style(13.0f))) << "all eight rows fit: nothing to scroll";
-    editor.context.move_mouse(editor.centre_of(editor.state.take_labels[0], style(13.0f)));
-    for (int i = 0; i < 5 && !editor.shows(oldest, style(13.0f)); ++i) {
+    EXPECT_FALSE(editor.shows(oldest)) << "all eight rows fit: nothing to scroll";
+    editor.context.move_mouse(editor.centre_of(editor.state.take_labels[0]));
+    for (int i = 0; i < 5 && !editor.shows(oldest); ++i) {
         editor.context.io().MouseWheel = -5.0f;
         editor.settle();
     }
-    const auto row = find_text(oldest, style(13.0f));
+    const auto row = find_text(oldest);
     ASSERT_TRUE(row) << "the oldest take cannot be scrolled to";
     EXPECT_LT(row->bottom(), remove->top());
-    const auto still = find_text("REMOVE TAKE", style(12.0f));
+    const auto still = find_text("REMOVE TAKE");
     ASSERT_TRUE(still);
     EXPECT_FLOAT_EQ(still->top(), remove->top()) << "the list moved what is under it";
     editor.click(row->center());
@@ -427,7 +431,7 @@ TEST(EditorInteraction, ExportIsDisabledWhileAnExportRuns) {
     editor.state.export_job = running;
     editor.state.status = "Exporting…";
     editor.settle();
-    editor.click(editor.centre_of("EXPORT", style(14.0f)));
+    editor.click(editor.centre_of("EXPORT"));
     EXPECT_EQ(editor.state.export_job, running) << "a second export started";
     EXPECT_EQ(editor.state.status, "Exporting…");
 
@@ -451,7 +455,6 @@ TEST(EditorInteraction, ClearingTheFolderBoxStoresTheDefaultAndRefillsOnceLeft) 
     const std::string custom = "/tmp/custom";
     editor.state.folder_text = custom;
     editor.live.settings.folder = custom;
-    const kit::TextStyle box_text = style(kit::kBodyTextSize);
     // A short home, so that the default folder fits the box whatever the machine's home is.
     struct ShortHome {
         std::optional<std::string> home, profile;
@@ -475,19 +478,19 @@ TEST(EditorInteraction, ClearingTheFolderBoxStoresTheDefaultAndRefillsOnceLeft) 
         io.KeysDown[key] = false;
         editor.frame();
     };
-    editor.click(editor.centre_of(custom, box_text));
+    editor.click(editor.centre_of(custom));
     tap(kEnd);
     for (std::size_t i = 0; i < custom.size(); ++i) tap(kBackspace);
     editor.settle();
     EXPECT_EQ(editor.live.settings.folder, "");
-    EXPECT_FALSE(editor.shows(fallback, box_text)) << "the box refilled while being edited";
+    EXPECT_FALSE(editor.shows(fallback)) << "the box refilled while being edited";
 
     editor.pause();
     editor.click({5.0f, 5.0f});
     editor.settle();
     EXPECT_EQ(editor.live.settings.folder, "") << "the refill is not a change of the setting";
     EXPECT_EQ(editor.state.folder_text, fallback);
-    EXPECT_TRUE(editor.shows(fallback, box_text));
+    EXPECT_TRUE(editor.shows(fallback));
 }
 
 // The waveform view alone, over a known rectangle, on a one-bar take cut in quarters.
@@ -586,7 +589,7 @@ TEST_F(WaveformHarness, PlayWithoutMemorySaysSoAndQueuesNothing) {
 TEST_F(WaveformHarness, EmptyStateTakesNoInput) {
     state.selected_take = 7;
     frame();
-    EXPECT_TRUE(find_text(kEmptyWaveformText, style(15.0f)));
+    EXPECT_TRUE(find_text(kEmptyWaveformText));
     context.move_mouse(at_frame(100.0));
     button(0, true);
     button(0, false);

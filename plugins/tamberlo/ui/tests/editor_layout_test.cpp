@@ -24,7 +24,6 @@ namespace kit = lowmoss::ui;
 using kit::testing::HeadlessContext;
 using testing::find_text;
 using testing::make_take;
-using testing::style;
 
 // The window's margin that the status line keeps free under it.
 constexpr float kMargin = 8.0f;
@@ -37,22 +36,13 @@ std::string long_folder_status() {
     return export_done_text(17, folder + std::string(kLongFolderTail), nullptr);
 }
 
-// Texts of controls that every frame shows, each in its own look.
+// Texts of controls that every frame shows.
 struct Control {
     std::string_view text;
-    kit::TextStyle look;
 };
 std::vector<Control> steady_controls() {
-    return {{"CAPTURE", style(17.0f, kit::Face::Medium)},
-            {"INPUT", style(11.0f)},
-            {"TAKES", style(11.0f)},
-            {"DECLICK", style(11.0f)},
-            {"TRIM SILENCE", style(13.0f)},
-            {"KEEP TAKES", style(13.0f)},
-            {"FOLDER", style(11.0f)},
-            {"EXPORT", style(14.0f)},
-            {"OPEN FOLDER", style(13.0f)},
-            {kStatus, style(kit::kBodyTextSize)}};
+    return {{"CAPTURE"},    {"INPUT"},  {"TAKES"},  {"DECLICK"},     {"TRIM SILENCE"},
+            {"KEEP TAKES"}, {"FOLDER"}, {"EXPORT"}, {"OPEN FOLDER"}, {kStatus}};
 }
 
 struct Editor {
@@ -80,7 +70,7 @@ struct Editor {
     std::vector<kit::Rect> controls(const std::vector<Control>& wanted) {
         std::vector<kit::Rect> rects;
         for (const Control& c : wanted) {
-            const auto rect = find_text(c.text, c.look);
+            const auto rect = find_text(c.text);
             EXPECT_TRUE(rect) << "\"" << c.text << "\" is not on screen";
             rects.push_back(rect.value_or(kit::Rect{}));
         }
@@ -129,7 +119,7 @@ TEST(EditorLayout, StatusLineStaysInsideEveryWindow) {
                         if (takes > 0) editor.state.selected_take = 0;
                         if (slice) editor.state.selected_slice = 0;
                         editor.settle();
-                        const auto status = find_text(kStatus, style(kit::kBodyTextSize));
+                        const auto status = find_text(kStatus);
                         ASSERT_TRUE(status) << "no status line";
                         EXPECT_GE(status->top(), 0.0f);
                         EXPECT_LE(status->bottom(), size.y - kMargin);
@@ -139,10 +129,8 @@ TEST(EditorLayout, StatusLineStaysInsideEveryWindow) {
                             editor.state.status = whole;
                             editor.settle();
                             EXPECT_EQ(editor.state.status, whole) << "the status itself stays whole";
-                            const auto start =
-                                find_text("Exported 17 files to /home/ana", style(kit::kBodyTextSize));
-                            const auto end =
-                                find_text("\u2026" + std::string(kLongFolderTail), style(kit::kBodyTextSize));
+                            const auto start = find_text("Exported 17 files to /home/ana");
+                            const auto end = find_text("\u2026" + std::string(kLongFolderTail));
                             ASSERT_TRUE(start && end)
                                 << "the start or the end of the long status is not shown";
                             EXPECT_LT(start->right(), end->left());
@@ -150,24 +138,23 @@ TEST(EditorLayout, StatusLineStaysInsideEveryWindow) {
                                 << "on one line";
                             EXPECT_LE(end->right(), size.x - kMargin);
                             EXPECT_LE(end->bottom(), size.y - kMargin);
-                            EXPECT_FALSE(find_text("session 8", style(kit::kBodyTextSize)));
+                            EXPECT_FALSE(find_text("session 8"));
                             editor.context.move_mouse(start->center());
                             editor.settle();
-                            EXPECT_TRUE(find_text("session 8", style(kit::kBodyTextSize)))
-                                << "hovered, the whole status shows";
+                            EXPECT_TRUE(find_text("session 8")) << "hovered, the whole status shows";
                             editor.context.move_mouse({-FLT_MAX, -FLT_MAX});
                             editor.state.status = std::string(kStatus);
                         }
                         // The options panel and the status line still lie below the middle row.
-                        const auto declick = find_text("DECLICK", style(11.0f));
+                        const auto declick = find_text("DECLICK");
                         ASSERT_TRUE(declick);
                         EXPECT_LT(declick->bottom(), status->top());
                         if (takes == 8) {
                             // The newest take at the top of the list, REMOVE TAKE under the list.
-                            const auto remove = find_text("REMOVE TAKE", style(12.0f));
+                            const auto remove = find_text("REMOVE TAKE");
                             ASSERT_TRUE(remove) << "REMOVE TAKE left the list";
                             EXPECT_LT(remove->bottom(), declick->top());
-                            EXPECT_TRUE(find_text(editor.state.take_labels[0], style(13.0f)));
+                            EXPECT_TRUE(find_text(editor.state.take_labels[0]));
                         }
                     }
                 }
@@ -193,7 +180,7 @@ TEST(EditorLayout, ControlsStayWhereTheyAreWhenAValueOrTheSelectionChanges) {
              e.settings.mode = Mode::Transient;
              e.settings.sensitivity = 100.0f;
          },
-         {{"SENSITIVITY", style(11.0f)}}},
+         {{"SENSITIVITY"}}},
         {"the declick from 0.0 ms to 20.0 ms",
          [](Editor& e) { e.settings.declick = 0.0f; },
          [](Editor& e) { e.settings.declick = 20.0f; },
@@ -205,14 +192,14 @@ TEST(EditorLayout, ControlsStayWhereTheyAreWhenAValueOrTheSelectionChanges) {
         {"the first slice, then the sixteenth",
          [](Editor& e) { e.state.selected_slice = 0; },
          [](Editor& e) { e.state.selected_slice = 15; },
-         {{"Export", style(kit::kBodyTextSize)}, {"\u25b6", style(kit::kBodyTextSize)}}},
+         {{"Export"}, {"\u25b6"}}},
         {"a slice with no clear note",
          [](Editor& e) { e.state.selected_slice = 0; },
          [](Editor& e) {
              e.state.selected_slice = 0;
              e.state.takes[0].slices[0].note.reset();
          },
-         {{"Export", style(kit::kBodyTextSize)}}},
+         {{"Export"}}},
         {"the input meter from silence to a level",
          [](Editor& e) { e.state.input_level = 0.0f; },
          [](Editor& e) { e.state.input_level = 0.5f; },

@@ -16,9 +16,12 @@
 #include "support/take_fixture.hpp"
 #include "tamberlo/core/player.hpp"
 #include "tamberlo/core/ring.hpp"
-#include "tamberlo/ui/editor_rules.hpp"
 #include "tamberlo/ui/editor_state.hpp"
+#include "tamberlo/ui/folder_box.hpp"
+#include "tamberlo/ui/frame_start.hpp"
 #include "tamberlo/ui/jobs.hpp"
+#include "tamberlo/ui/key_texts.hpp"
+#include "tamberlo/ui/reslice.hpp"
 #include "tamberlo/ui/settings_exchange.hpp"
 
 namespace tamberlo::ui {
@@ -478,6 +481,15 @@ TEST(BeginFrame, MeterAndTransportOnlyWithARing) {
     begin_frame(state, handles);
     EXPECT_EQ(state.input_level, 0.9f * 0.75f);
     EXPECT_EQ(*state.transport, playing);
+
+    // A later entry takes its place: the frame reads the newest one, not the first.
+    const TransportState faster{140.0, 4.0, 3, 4, true};
+    writer.record_transport(**ring, faster);
+    writer.write_frames(**ring, left, right, 2);
+    writer.publish(**ring);
+    ASSERT_EQ((*ring)->history_count(), 2u);
+    begin_frame(state, handles);
+    EXPECT_EQ(*state.transport, faster);
 }
 
 TEST(Clock, UnixSecondsNow) {

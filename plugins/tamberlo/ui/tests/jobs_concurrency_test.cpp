@@ -10,8 +10,8 @@
 
 #include "support/take_fixture.hpp"
 #include "tamberlo/core/player.hpp"
-#include "tamberlo/ui/editor_rules.hpp"
 #include "tamberlo/ui/editor_state.hpp"
+#include "tamberlo/ui/frame_start.hpp"
 #include "tamberlo/ui/jobs.hpp"
 #include "tamberlo/ui/worker_threads.hpp"
 

@@ -2,8 +2,8 @@
 // is being recorded.
 #pragma once
 
+#include <atomic>
 #include <memory>
-#include <mutex>
 #include <utility>
 
 #include "tamberlo/core/player.hpp"
@@ -19,21 +19,16 @@ class SharedState {
     const std::shared_ptr<PreviewQueues> preview_queues;
 
     // [thread-safe] A second handle to the ring in the slot; empty before the first activation.
-    std::shared_ptr<Ring> ring() const {
-        std::lock_guard lock(ring_mutex_);
-        return ring_slot_;
-    }
-    // [main-thread] At activation: puts `ring` into the slot and hands back the one it replaced, so
-    // that the caller decides where the old ring is freed (never under this mutex).
+    std::shared_ptr<Ring> ring() const noexcept { return ring_slot_.load(std::memory_order_acquire); }
+    // [main-thread] At activation, under the plug-in lock: puts `ring` into the slot and hands back the
+    // one it replaced, so that the caller decides where the old ring is freed. An atomic slot rather
+    // than a mutex: a mutex's lock may throw, and this runs where nothing may.
     std::shared_ptr<Ring> exchange_ring(std::shared_ptr<Ring> ring) noexcept {
-        std::lock_guard lock(ring_mutex_);
-        std::swap(ring_slot_, ring);
-        return ring;
+        return ring_slot_.exchange(std::move(ring), std::memory_order_acq_rel);
     }
 
   private:
-    mutable std::mutex ring_mutex_;
-    std::shared_ptr<Ring> ring_slot_;
+    std::atomic<std::shared_ptr<Ring>> ring_slot_;
 };
 
 }  // namespace tamberlo

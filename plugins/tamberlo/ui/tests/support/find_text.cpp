@@ -4,7 +4,6 @@
 
 #include "imgui.h"
 #include "imgui_internal.h"
-#include "lowmoss/ui/theme.hpp"
 
 namespace tamberlo::ui::testing {
 
@@ -28,39 +27,51 @@ bool same_uv(const ImVec2& a, float u, float v) {
     return a.x == u && a.y == v;
 }
 
-}  // namespace
-
-lowmoss::ui::TextStyle style(float size, lowmoss::ui::Face face) {
-    lowmoss::ui::TextStyle s;
-    s.size = size;
-    s.face = face;
-    return s;
+// Whether the quads from `at` on are the glyphs of `glyphs`, one quad of four vertices each:
+// top-left first, bottom-right third.
+bool glyphs_at(const ImDrawVert* at, const std::vector<const ImFontGlyph*>& glyphs) {
+    for (std::size_t g = 0; g < glyphs.size(); ++g) {
+        const ImDrawVert* q = at + 4 * g;
+        if (!same_uv(q[0].uv, glyphs[g]->U0, glyphs[g]->V0) ||
+            !same_uv(q[2].uv, glyphs[g]->U1, glyphs[g]->V1))
+            return false;
+    }
+    return true;
 }
 
-std::optional<lowmoss::ui::Rect> find_text(std::string_view text, const lowmoss::ui::TextStyle& style) {
-    ImFont* font = lowmoss::ui::font(style.face, style.size);
-    const auto glyphs = visible_glyphs(text, font);
+}  // namespace
+
+std::vector<lowmoss::ui::Rect> find_texts(std::string_view text) {
+    std::vector<lowmoss::ui::Rect> found;
     const ImDrawData* data = ImGui::GetDrawData();
-    if (glyphs.empty() || data == nullptr) return std::nullopt;
+    if (data == nullptr) return found;
+    // Every baked font has glyphs of its own in the atlas: the text's glyphs in each of them.
+    std::vector<std::vector<const ImFontGlyph*>> fonts;
+    for (ImFont* font : ImGui::GetIO().Fonts->Fonts) {
+        auto glyphs = visible_glyphs(text, font);
+        if (!glyphs.empty()) fonts.push_back(std::move(glyphs));
+    }
     for (int l = 0; l < data->CmdListsCount; ++l) {
         const ImDrawList* list = data->CmdLists[l];
         const ImDrawVert* v = list->VtxBuffer.Data;
         const int count = list->VtxBuffer.Size;
-        // Glyphs are quads of four vertices: top-left first, bottom-right third.
-        for (int start = 0; start + 4 * static_cast<int>(glyphs.size()) <= count; ++start) {
-            bool match = true;
-            for (std::size_t g = 0; g < glyphs.size() && match; ++g) {
-                const ImDrawVert* q = v + start + 4 * g;
-                match = same_uv(q[0].uv, glyphs[g]->U0, glyphs[g]->V0) &&
-                        same_uv(q[2].uv, glyphs[g]->U1, glyphs[g]->V1);
+        for (int start = 0; start < count; ++start) {
+            for (const auto& glyphs : fonts) {
+                if (start + 4 * static_cast<int>(glyphs.size()) > count || !glyphs_at(v + start, glyphs))
+                    continue;
+                const ImDrawVert* last = v + start + 4 * (glyphs.size() - 1);
+                found.push_back(lowmoss::ui::Rect{v[start].pos, last[2].pos});
+                break;
             }
-            if (!match) continue;
-            const ImDrawVert* first = v + start;
-            const ImDrawVert* last = v + start + 4 * (glyphs.size() - 1);
-            return lowmoss::ui::Rect{first[0].pos, last[2].pos};
         }
     }
-    return std::nullopt;
+    return found;
+}
+
+std::optional<lowmoss::ui::Rect> find_text(std::string_view text) {
+    const std::vector<lowmoss::ui::Rect> found = find_texts(text);
+    if (found.empty()) return std::nullopt;
+    return found.front();
 }
 
 }  // namespace tamberlo::ui::testing

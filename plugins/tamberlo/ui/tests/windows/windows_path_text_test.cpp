@@ -13,8 +13,8 @@
 #include "tamberlo/core/path_text.hpp"
 #include "tamberlo/core/settings.hpp"
 #include "tamberlo/core/take.hpp"
-#include "tamberlo/ui/editor_rules.hpp"
 #include "tamberlo/ui/editor_state.hpp"
+#include "tamberlo/ui/folder_box.hpp"
 #include "tamberlo/ui/jobs.hpp"
 #include "tamberlo/ui/worker_threads.hpp"
 

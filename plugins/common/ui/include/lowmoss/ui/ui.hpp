@@ -1,10 +1,19 @@
-// A thin layout and interaction layer over Dear ImGui for what it lacks: rows whose items are
-// centred vertically, right-to-left areas, exact-size allocation that reports hover, click,
-// double-click, secondary click and drag, and a painter with text at an anchor point.
-//
-// A Ui is one area of the window with a direction (left to right, right to left, top down). Items
-// are placed one after another with the theme's item spacing between them. Child areas are run
-// through callbacks, immediately, and then take their used size in the parent.
+// The kit's layer over Dear ImGui. ImGui places items with one cursor, left to right and top down,
+// and its widgets answer a single bool; the family's panels need more, and this layer adds it:
+// - Areas (Ui): a rectangle of the window with a direction (left to right, right to left, top
+//   down). Items are placed one after another with the theme's item spacing; child areas are run
+//   through callbacks, at once, and then take their used size in the parent. Right-aligned groups
+//   and rows whose items are centred vertically come from this.
+// - Responses: an exact-size item reports hover, click, double-click, secondary click and drag of
+//   that one item, so custom controls (the waveform, knobs) draw on the painter and read their
+//   input from the item, never from global mouse state.
+// - A one-frame layout memory: an immediate-mode frame cannot know a row's height or a later
+//   part's size before it is placed, so an area uses what it measured in the previous frame
+//   (recall / keep, and each row's tallest item). Only the first frame of a changed layout can be
+//   off, and the next one, milliseconds later, sets it right.
+// The kit's widgets take the area first or the caller's value first as each one's signature has
+// it across the family's plug-ins (mode_toggle_row(ui, advanced), mode_toggle(advanced, ui)); they
+// stay so, for every plug-in's panels to call them alike, rather than follow ImGui's own shape.
 #pragma once
 
 #include <cstdint>

@@ -30,7 +30,7 @@ struct PreviewVoice;
 // The queues carry raw owning pointers (lock-free queues take trivially copyable elements only).
 // Whoever pops a pointer owns it; a null command means stop. Buffers are freed only off the audio
 // thread: on the editor's side in play, stop, drain_returned and the destructor, and by
-// PreviewVoice::release at activation and destruction.
+// PreviewVoice::release when the voice is destroyed.
 class PreviewQueues {
   public:
     static constexpr std::size_t command_capacity = 4;
@@ -88,8 +88,8 @@ struct PreviewVoice {
     void finish(PreviewQueues& queues) noexcept;
     // [audio-thread] From reset: hands the current buffer back, as a finished one goes, and rewinds.
     void stop(PreviewQueues& queues) noexcept;
-    // [main-thread] From activation and destruction: frees the current buffer here and rewinds; never
-    // on the audio thread.
+    // [main-thread] From the destructor: frees the current buffer here and rewinds; never on the
+    // audio thread.
     void release() noexcept;
 
   private:

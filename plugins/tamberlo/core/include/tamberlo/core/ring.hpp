@@ -60,8 +60,9 @@ class Ring {
     // time of the copy overwrote any of the copied cells).
     lowmoss::Result<std::vector<float>> copy_range(std::uint64_t start, std::uint64_t end) const;
 
-    // [thread-safe] The newest transport entries, oldest first, at most history_visible of them.
-    std::vector<TransportEntry> transport_history() const;
+    // [thread-safe] The newest transport entries, oldest first, at most `newest` and at most
+    // history_visible of them.
+    std::vector<TransportEntry> transport_history(std::size_t newest = history_visible) const;
 
     // [thread-safe] Entries ever appended.
     std::uint64_t history_count() const noexcept { return history_count_.load(std::memory_order_acquire); }

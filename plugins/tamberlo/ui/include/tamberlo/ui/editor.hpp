@@ -22,9 +22,9 @@ using lowmoss::ui::Ui;
 // the frame's working copy; the hook-up writes it back when a field changed.
 void draw_editor(Ui& ui, Settings& settings, EditorState& state, const EngineHandles& handles);
 
-// Steps 2 to 4 of the per-frame step: the settings copied in from the shell's store, the body on
-// that working copy, and the whole record written back only when a field changed. Returns whether
-// it was written, so that the host can be told that its state changed.
+// One frame of the window's body. It draws on a copy of the shell's settings, so the audio thread
+// and the state save never see a half-edited record, and writes the whole record back only when a
+// field changed. Returns whether it was written, so that the host can be told its state changed.
 template <typename Store>
 bool draw_editor_frame(Ui& ui, Store& store, EditorState& state, const EngineHandles& handles) {
     Settings working = store.copy();

@@ -1,6 +1,6 @@
 // The editor's fixed texts and the small formatting rules behind its labels. Pure functions, so
 // every text the user reads can be checked without a window. Numbers go through std::to_chars
-// (lowmoss::dsp::format_fixed), never printf, which would follow the host's locale.
+// (lowmoss::format_fixed), never printf, which would follow the host's locale.
 #pragma once
 
 #include <cstdint>

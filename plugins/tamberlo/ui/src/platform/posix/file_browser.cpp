@@ -50,8 +50,12 @@ bool show_in_file_browser(const std::filesystem::path& folder) {
 
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return false;
-    // The host's descriptors (sockets, audio devices, project files) stay out of the child.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // The host's descriptors (sockets, audio devices, project files) stay out of the child. Its only
+    // failure is a lack of memory; the browser then does not start rather than inherit them.
+    if (posix_spawn_file_actions_addclosefrom_np(&actions, 3) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
 
     posix_spawnattr_t attributes;
     if (posix_spawnattr_init(&attributes) != 0) {

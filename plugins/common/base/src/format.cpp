@@ -1,9 +1,10 @@
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/format.hpp"
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
-namespace lowmoss::dsp {
+namespace lowmoss {
 
 namespace {
 
@@ -42,4 +43,4 @@ std::string format_padded(std::uint64_t value, int width) {
     return text;
 }
 
-}  // namespace lowmoss::dsp
+}  // namespace lowmoss

@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-namespace tamberlo::bench {
+namespace lowmoss::bench {
 
 // CPU seconds of the calling thread, kernel time (page faults) included.
 inline double thread_cpu_seconds() {
@@ -34,6 +36,14 @@ inline long thread_page_faults() {
     rusage usage{};
     ::getrusage(RUSAGE_THREAD, &usage);
     return usage.ru_minflt;
+}
+
+// The middle value (the mean of the two middle ones for an even count); 0 for none.
+inline double median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 struct Round {
@@ -79,19 +89,67 @@ class RatioTable {
     }
 
   private:
-    static double median(std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        const std::size_t n = values.size();
-        return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-    }
-
     std::map<std::string, std::vector<Round>> rounds_;
 };
+
+// One round of a case and its baseline, each timed in the calling thread's CPU time: the case first
+// in even rounds and the baseline first in odd ones, so that neither always runs in what the other
+// left behind (warm caches, a busier or quieter machine).
+template <class Case, class Baseline>
+Round alternating_round(std::uint64_t round_index, Case&& run_case, Baseline&& run_baseline) {
+    Round round;
+    const auto time = [](auto&& work) {
+        const double start = thread_cpu_seconds();
+        work();
+        return thread_cpu_seconds() - start;
+    };
+    if (round_index % 2 == 0) {
+        round.case_seconds = time(run_case);
+        round.baseline_seconds = time(run_baseline);
+    } else {
+        round.baseline_seconds = time(run_baseline);
+        round.case_seconds = time(run_case);
+    }
+    return round;
+}
 
 // Records one round of the running benchmark under `name`.
 inline void record_round(benchmark::State& state, const std::string& name, const Round& round) {
     state.SetIterationTime(round.case_seconds);
     RatioTable::instance().add(name, round);
+}
+
+// The loop of a benchmark of alternating rounds: each iteration is one alternating_round of
+// `run_case` against `run_baseline`, recorded under `name`, its times divided by `calls` (the calls
+// each side makes in a round). A `run_case` that returns false stops the benchmark with an error.
+// Returns the case's seconds over all rounds.
+template <class Case, class Baseline>
+double run_rounds(benchmark::State& state, const std::string& name, Case&& run_case, Baseline&& run_baseline,
+                  int calls = 1) {
+    std::uint64_t rounds = 0;
+    double case_total = 0.0;
+    for (auto _ : state) {
+        bool ok = true;
+        Round round = alternating_round(
+            rounds++,
+            [&] {
+                if constexpr (std::is_same_v<decltype(run_case()), bool>) {
+                    ok = run_case();
+                } else {
+                    run_case();
+                }
+            },
+            run_baseline);
+        if (!ok) {
+            state.SkipWithError("the case failed");
+            break;
+        }
+        round.case_seconds /= calls;
+        round.baseline_seconds /= calls;
+        case_total += round.case_seconds;
+        record_round(state, name, round);
+    }
+    return case_total;
 }
 
 // The body of a benchmark program's main: the benchmarks, then the ratio table.
@@ -105,4 +163,4 @@ inline int run_with_ratio_table(int argc, char** argv) {
     return 0;
 }
 
-}  // namespace tamberlo::bench
+}  // namespace lowmoss::bench
