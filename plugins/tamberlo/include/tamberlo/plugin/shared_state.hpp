@@ -2,8 +2,9 @@
 // is being recorded.
 #pragma once
 
-#include <atomic>
 #include <memory>
+#include <mutex>
+#include <system_error>
 #include <utility>
 
 #include "tamberlo/core/player.hpp"
@@ -18,17 +19,32 @@ class SharedState {
 
     const std::shared_ptr<PreviewQueues> preview_queues;
 
-    // [thread-safe] A second handle to the ring in the slot; empty before the first activation.
-    std::shared_ptr<Ring> ring() const noexcept { return ring_slot_.load(std::memory_order_acquire); }
+    // [thread-safe] A second handle to the ring in the slot; empty before the first activation, and
+    // empty when the mutex cannot be taken (the frame then runs without a ring).
+    std::shared_ptr<Ring> ring() const noexcept {
+        try {
+            std::lock_guard lock(ring_mutex_);
+            return ring_slot_;
+        } catch (const std::system_error&) {
+            return {};
+        }
+    }
     // [main-thread] At activation, under the plug-in lock: puts `ring` into the slot and hands back the
-    // one it replaced, so that the caller decides where the old ring is freed. An atomic slot rather
-    // than a mutex: a mutex's lock may throw, and this runs where nothing may.
+    // one it replaced, so that the caller decides where the old ring is freed (never under this
+    // mutex). When the mutex cannot be taken the slot stays as it was and `ring` comes back: the
+    // activation goes on, and the editor keeps reading the ring it had.
     std::shared_ptr<Ring> exchange_ring(std::shared_ptr<Ring> ring) noexcept {
-        return ring_slot_.exchange(std::move(ring), std::memory_order_acq_rel);
+        try {
+            std::lock_guard lock(ring_mutex_);
+            std::swap(ring_slot_, ring);
+        } catch (const std::system_error&) {
+        }
+        return ring;
     }
 
   private:
-    std::atomic<std::shared_ptr<Ring>> ring_slot_;
+    mutable std::mutex ring_mutex_;
+    std::shared_ptr<Ring> ring_slot_;
 };
 
 }  // namespace tamberlo
