@@ -7,7 +7,7 @@
 
 namespace tamberlo {
 
-void Take::reslice(const Settings& settings) {
+void Take::reslice(const Settings& settings, NoteThreads threads) {
     using lowmoss::dsp::round_saturating_unsigned;
     const std::uint64_t frames = frame_count();
     std::vector<std::uint64_t> cuts;
@@ -29,10 +29,10 @@ void Take::reslice(const Settings& settings) {
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     cuts.erase(std::upper_bound(cuts.begin(), cuts.end(), frames), cuts.end());
     boundaries = std::move(cuts);
-    rebuild_slices();
+    rebuild_slices(threads);
 }
 
-bool Take::add_boundary(std::uint64_t frame) {
+bool Take::add_boundary(std::uint64_t frame, NoteThreads threads) {
     const std::uint64_t frames = frame_count();
     // 5 ms, and never less than a frame, so that a cut never doubles an existing one.
     const std::uint64_t min_distance =
@@ -43,11 +43,11 @@ bool Take::add_boundary(std::uint64_t frame) {
         if (distance < min_distance) return false;
     }
     boundaries.insert(std::lower_bound(boundaries.begin(), boundaries.end(), frame), frame);
-    rebuild_slices();
+    rebuild_slices(threads);
     return true;
 }
 
-bool Take::remove_boundary(std::uint64_t frame) {
+bool Take::remove_boundary(std::uint64_t frame, NoteThreads threads) {
     if (slices.size() < 2 || boundaries.size() < 3) return false;
     std::size_t nearest = 1;
     std::uint64_t best = 0;
@@ -60,7 +60,7 @@ bool Take::remove_boundary(std::uint64_t frame) {
         }
     }
     boundaries.erase(boundaries.begin() + static_cast<std::ptrdiff_t>(nearest));
-    rebuild_slices();
+    rebuild_slices(threads);
     return true;
 }
 
