@@ -27,6 +27,7 @@
 #include "note_windows.hpp"
 #include "ratio_rounds.hpp"
 #include "tamberlo/core/take.hpp"
+#include "thread_team.hpp"
 
 extern char** environ;
 
@@ -305,6 +306,15 @@ constexpr SlicingCase kSlicings[] = {{"grid_1/16", Mode::Grid, Division::Sixteen
                                      {"grid_1/16T", Mode::Grid, Division::SixteenthTriplet},
                                      {"transients", Mode::Transient, Division::Sixteenth}};
 
+// The processor's threads (at most 8, as the click's own choice), 2 forced as on a small machine, and
+// 1, the click as it was before its notes were spread.
+struct ThreadCase {
+    const char* name;
+    NoteThreads threads;
+};
+
+constexpr ThreadCase kThreadCases[] = {{"auto", {}}, {"2", {2}}, {"1", {1}}};
+
 constexpr std::uint32_t kRateBars = 16;
 
 // One ring per rate holding 32.5 s of the bass line at 120 BPM, a little over 16 bars.
@@ -354,7 +364,7 @@ std::map<std::string, RateRounds>& rate_rounds() {
 }
 
 void BM_RateClick(benchmark::State& state, const std::string& name, const RateCase& rate,
-                  const SlicingCase& slicing) {
+                  const SlicingCase& slicing, NoteThreads threads) {
     const Ring& ring = fed_at(rate).ring();
     Settings settings;
     settings.mode = slicing.mode;
@@ -366,7 +376,7 @@ void BM_RateClick(benchmark::State& state, const std::string& name, const RateCa
         Take take = capture(ring, kRateBars).value();
         Take kept = take.clone();
         benchmark::DoNotOptimize(kept.samples.data());
-        take.reslice(settings);
+        take.reslice(settings, threads);
         benchmark::DoNotOptimize(take.slices.data());
         const Spent click{bench::wall_seconds() - wall, process_cpu_seconds() - cpu};
         Detections baseline = detections_of(kept);
@@ -388,10 +398,11 @@ double median_of(std::vector<double> values) {
 
 void print_rate_table() {
     if (rate_rounds().empty()) return;
-    std::printf("\ncores: %u\n%-40s %10s %11s %10s %7s\n", std::thread::hardware_concurrency(),
-                "click (median of rounds)", "wall ms", "wall ratio", "CPU ratio", "rounds");
+    std::printf("\ncores: %u (threads:auto uses up to %zu)\n%-52s %10s %11s %10s %7s\n",
+                std::thread::hardware_concurrency(), team_threads_available(), "click (median of rounds)",
+                "wall ms", "wall ratio", "CPU ratio", "rounds");
     for (const auto& [name, rounds] : rate_rounds()) {
-        std::printf("%-40s %10.1f %11.3f %10.3f %7zu\n", name.c_str(), 1e3 * median_of(rounds.wall),
+        std::printf("%-52s %10.1f %11.3f %10.3f %7zu\n", name.c_str(), 1e3 * median_of(rounds.wall),
                     median_of(rounds.wall_ratio), median_of(rounds.cpu_ratio), rounds.wall.size());
     }
 }
@@ -401,14 +412,17 @@ void register_rate_benchmarks() {
         // Fewer rounds where one click takes a second.
         const benchmark::IterationCount rounds = rate.sample_rate > 100000.0f ? 3 : 5;
         for (const SlicingCase& slicing : kSlicings) {
-            const std::string name = std::string("RateClick/") + rate.name + "/" + slicing.name;
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [name, &rate, &slicing](benchmark::State& state) {
-                                             BM_RateClick(state, name, rate, slicing);
-                                         })
-                ->UseManualTime()
-                ->Iterations(rounds)
-                ->Unit(benchmark::kMillisecond);
+            for (const ThreadCase& threads : kThreadCases) {
+                const std::string name =
+                    std::string("RateClick/") + rate.name + "/" + slicing.name + "/threads:" + threads.name;
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [name, &rate, &slicing, &threads](benchmark::State& state) {
+                                                 BM_RateClick(state, name, rate, slicing, threads.threads);
+                                             })
+                    ->UseManualTime()
+                    ->Iterations(rounds)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
 }
