@@ -7,6 +7,7 @@
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/yin.hpp"
 #include "note_windows.hpp"
+#include "tamberlo/core/note_thread_pool.hpp"
 
 namespace tamberlo {
 
@@ -79,19 +80,21 @@ std::vector<std::optional<std::uint8_t>> detect_slice_notes(const Take& take, No
     while (workers.size() < team) workers.emplace_back(max_lag, sample_rate);
 
     // Slices are taken one at a time, so a thread held up by other work leaves its share to the rest.
-    // Each note goes to its own cell, and the joins publish them all to the calling thread.
+    // Each note goes to its own cell; the joins, or the pool's lock, publish them to the calling thread.
     std::atomic<std::size_t> next{0};
-    run_as_team(
-        team,
-        [&](std::size_t member) {
-            NoteWorker& worker = workers[member];
-            for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < slices;) {
-                const auto [a, b] = range(i);
-                notes[i] = stereo_slice_note(worker.detector, take.samples.data() + 2 * a, b - a, sample_rate,
-                                             std::span<float>(worker.mix.get(), worker.mix_length));
-            }
-        },
-        start);
+    const TeamWork take_slices = [&](std::size_t member) {
+        NoteWorker& worker = workers[member];
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < slices;) {
+            const auto [a, b] = range(i);
+            notes[i] = stereo_slice_note(worker.detector, take.samples.data() + 2 * a, b - a, sample_rate,
+                                         std::span<float>(worker.mix.get(), worker.mix_length));
+        }
+    };
+    if (threads.pool != nullptr) {
+        threads.pool->run(team, take_slices);
+    } else {
+        run_as_team(team, take_slices, start);
+    }
     return notes;
 }
 

@@ -14,6 +14,7 @@
 #include "lowmoss/dsp/numeric.hpp"
 #include "ring_feed.hpp"
 #include "slice_notes.hpp"
+#include "tamberlo/core/note_thread_pool.hpp"
 #include "tamberlo/core/take.hpp"
 #include "thread_team.hpp"
 
@@ -115,8 +116,13 @@ struct Length {
     std::uint32_t bars;
 };
 
-// length, slicing, threads (0: the automatic choice)
-using Case = std::tuple<Length, const SlicingCase*, std::size_t>;
+// A forced count (0: the automatic choice), on threads of the rebuild's own or of a pool.
+struct ThreadChoice {
+    std::size_t count;
+    bool pool;
+};
+
+using Case = std::tuple<Length, const SlicingCase*, ThreadChoice>;
 
 class SliceNoteThreads : public ::testing::TestWithParam<Case> {};
 
@@ -128,11 +134,13 @@ TEST_P(SliceNoteThreads, StepsMatchOneThreadBitForBit) {
     const auto notes = notes_of(reference.clicked);
     ASSERT_GT(std::count_if(notes.begin(), notes.end(), [](const auto& n) { return n.has_value(); }), 0);
 
-    if (threads == 1) {
+    if (threads.count == 1 && !threads.pool) {
         EXPECT_EQ(notes, notes_one_by_one(reference.clicked));
         return;
     }
-    const Steps steps = run_steps(length.sample_rate, length.bars, *slicing, NoteThreads{threads});
+    NoteThreadPool pool;  // stopped at the end of the case
+    const Steps steps = run_steps(length.sample_rate, length.bars, *slicing,
+                                  NoteThreads{threads.count, threads.pool ? &pool : nullptr});
     expect_same_take(steps.clicked, reference.clicked);
     expect_same_take(steps.cut, reference.cut);
 }
@@ -141,18 +149,21 @@ std::string case_name(const ::testing::TestParamInfo<Case>& info) {
     const auto [length, slicing, threads] = info.param;
     return std::to_string(static_cast<int>(length.sample_rate)) + "Hz_" + std::to_string(length.bars) +
            "bars_" + slicing->name + "_" +
-           (threads == 0 ? std::string("auto") : std::to_string(threads) + "threads");
+           (threads.count == 0 ? std::string("auto") : std::to_string(threads.count) + "threads") +
+           (threads.pool ? "_pool" : "");
 }
 
 // One bar in 1/16 is still 16 slices, two per thread of eight. The detections cost the square of the
 // rate, so 96 kHz comes in one length only.
-INSTANTIATE_TEST_SUITE_P(
-    TakesModesRatesThreads, SliceNoteThreads,
-    ::testing::Combine(::testing::Values(Length{22050.0f, 1}, Length{22050.0f, 2}, Length{48000.0f, 1},
-                                         Length{48000.0f, 2}, Length{96000.0f, 1}),
-                       ::testing::Values(&kSlicings[0], &kSlicings[1], &kSlicings[2]),
-                       ::testing::Values(std::size_t{1}, std::size_t{2}, std::size_t{8}, std::size_t{0})),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(TakesModesRatesThreads, SliceNoteThreads,
+                         ::testing::Combine(::testing::Values(Length{22050.0f, 1}, Length{22050.0f, 2},
+                                                              Length{48000.0f, 1}, Length{48000.0f, 2},
+                                                              Length{96000.0f, 1}),
+                                            ::testing::Values(&kSlicings[0], &kSlicings[1], &kSlicings[2]),
+                                            ::testing::Values(ThreadChoice{1, false}, ThreadChoice{2, false},
+                                                              ThreadChoice{8, false}, ThreadChoice{0, false},
+                                                              ThreadChoice{8, true}, ThreadChoice{0, true})),
+                         case_name);
 
 // Starters that refuse: none at all, or every one after the first.
 std::atomic<int> starts_left{0};

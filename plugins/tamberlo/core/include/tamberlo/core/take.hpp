@@ -38,12 +38,16 @@ struct Slice {
 
 inline constexpr std::size_t kOverviewColumns = 2048;
 
+class NoteThreadPool;
+
 // How many threads the slice notes of one rebuild run on; every count gives the same notes. The
 // default, 0, uses up to one thread per processor thread (at most 8) where each gets enough work to
 // be worth starting, and leaves a short job on the calling thread. A count from 1 to 8 runs exactly
-// that many (one per slice at most), for tests and benchmarks.
+// that many (one per slice at most), for tests and benchmarks. With a pool the threads are the pool's;
+// without one they are started for the rebuild and joined before it returns.
 struct NoteThreads {
     std::size_t count = 0;
+    NoteThreadPool* pool = nullptr;
 };
 
 // A plain value: it owns every array, and a copy is a deep copy. Fields are read directly; they change
