@@ -5,7 +5,7 @@
 namespace tamberlo::ui {
 
 void EditorState::add_take(Take take, const Settings& settings) {
-    take.reslice(settings);
+    take.reslice(settings, note_threads());
     ++take_counter;
     take_labels.insert(take_labels.begin(), take_label(take_counter, take.bars, take.tempo()));
     takes.insert(takes.begin(), std::move(take));

@@ -119,7 +119,7 @@ void handle_input(const kit::Response& response, const kit::Rect& view, const Fr
     const auto frame = saturating_unsigned<std::uint64_t>(along * axis.frames);
     if (response.double_clicked) {
         // The second click of a double-click cuts; it does not play (its first click did).
-        if (take->add_boundary(frame)) state.selected_slice = take->slice_at(frame);
+        if (take->add_boundary(frame, state.note_threads())) state.selected_slice = take->slice_at(frame);
     } else if (response.clicked) {
         state.selected_slice = take->slice_at(frame);
         if (state.selected_slice && handles.preview_queues &&
@@ -127,7 +127,7 @@ void handle_input(const kit::Response& response, const kit::Rect& view, const Fr
             handles.preview_queued();
         }
     } else if (response.secondary_clicked) {
-        take->remove_boundary(frame);
+        take->remove_boundary(frame, state.note_threads());
         state.selected_slice.reset();
     }
 }
