@@ -26,6 +26,7 @@
 #include "lowmoss/dsp/yin.hpp"
 #include "note_windows.hpp"
 #include "ratio_rounds.hpp"
+#include "tamberlo/core/note_thread_pool.hpp"
 #include "tamberlo/core/take.hpp"
 #include "thread_team.hpp"
 
@@ -306,14 +307,22 @@ constexpr SlicingCase kSlicings[] = {{"grid_1/16", Mode::Grid, Division::Sixteen
                                      {"grid_1/16T", Mode::Grid, Division::SixteenthTriplet},
                                      {"transients", Mode::Transient, Division::Sixteenth}};
 
-// The processor's threads (at most 8, as the click's own choice), 2 forced as on a small machine, and
-// 1, the click as it was before its notes were spread.
+// The processor's threads (at most 8, as the click's own choice) started by the click or kept in a
+// pool as the editor keeps them, 2 forced as on a small machine, and 1, the click as it was before
+// its notes were spread.
 struct ThreadCase {
     const char* name;
-    NoteThreads threads;
+    std::size_t count;
+    bool pool;
 };
 
-constexpr ThreadCase kThreadCases[] = {{"auto", {}}, {"2", {2}}, {"1", {1}}};
+constexpr ThreadCase kThreadCases[] = {
+    {"auto", 0, false}, {"auto_pool", 0, true}, {"2", 2, false}, {"1", 1, false}};
+
+NoteThreads note_threads(const ThreadCase& threads) {
+    static NoteThreadPool pool;
+    return NoteThreads{threads.count, threads.pool ? &pool : nullptr};
+}
 
 constexpr std::uint32_t kRateBars = 16;
 
@@ -417,7 +426,8 @@ void register_rate_benchmarks() {
                     std::string("RateClick/") + rate.name + "/" + slicing.name + "/threads:" + threads.name;
                 benchmark::RegisterBenchmark(name.c_str(),
                                              [name, &rate, &slicing, &threads](benchmark::State& state) {
-                                                 BM_RateClick(state, name, rate, slicing, threads.threads);
+                                                 BM_RateClick(state, name, rate, slicing,
+                                                              note_threads(threads));
                                              })
                     ->UseManualTime()
                     ->Iterations(rounds)
