@@ -8,13 +8,17 @@
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/ring_feed.hpp"
@@ -22,7 +26,9 @@
 #include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/yin.hpp"
 #include "note_windows.hpp"
+#include "tamberlo/core/note_thread_pool.hpp"
 #include "tamberlo/core/take.hpp"
+#include "thread_team.hpp"
 
 extern char** environ;
 
@@ -280,6 +286,158 @@ void register_benchmarks() {
         ->Unit(benchmark::kMillisecond);
 }
 
+// --- Slice notes on every core: 16-bar CAPTURE clicks at 48, 96 and 192 kHz -----------------------
+// The click's wall time and its CPU time (every thread of the process) against the wall and CPU time
+// of the same take's YIN-only work on one thread. The detections grow with the square of the rate,
+// so these are the clicks that would freeze a host for a second.
+
+struct RateCase {
+    const char* name;
+    float sample_rate;
+};
+
+constexpr RateCase kRates[] = {{"48kHz", 48000.0f}, {"96kHz", 96000.0f}, {"192kHz", 192000.0f}};
+
+struct SlicingCase {
+    const char* name;
+    Mode mode;
+    Division division;
+};
+
+constexpr SlicingCase kSlicings[] = {{"grid_1/16", Mode::Grid, Division::Sixteenth},
+                                     {"grid_1/16T", Mode::Grid, Division::SixteenthTriplet},
+                                     {"transients", Mode::Transient, Division::Sixteenth}};
+
+// The processor's threads (at most 8, as the click's own choice) started by the click or kept in a
+// pool as the editor keeps them, 2 forced as on a small machine, and 1, the click as it was before
+// its notes were spread.
+struct ThreadCase {
+    const char* name;
+    std::size_t count;
+    bool pool;
+};
+
+constexpr ThreadCase kThreadCases[] = {
+    {"auto", 0, false}, {"auto_pool", 0, true}, {"2", 2, false}, {"1", 1, false}};
+
+NoteThreads note_threads(const ThreadCase& threads) {
+    static NoteThreadPool pool;
+    return NoteThreads{threads.count, threads.pool ? &pool : nullptr};
+}
+
+constexpr std::uint32_t kRateBars = 16;
+
+// One ring per rate holding 32.5 s of the bass line at 120 BPM, a little over 16 bars.
+testing::RingFeed& fed_at(const RateCase& rate) {
+    static std::unique_ptr<testing::RingFeed> feeds[std::size(kRates)];
+    auto& feed = feeds[&rate - kRates];
+    if (!feed) {
+        feed = std::make_unique<testing::RingFeed>(rate.sample_rate, 40.0f);
+        feed->play(32.5, 0.0, 120.0);
+    }
+    return *feed;
+}
+
+double process_cpu_seconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct Spent {
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+// Wall time and thread CPU time of running every detection once on this thread.
+Spent spend_detections(const Detections& d) {
+    lowmoss::dsp::YinDetector detector(
+        lowmoss::dsp::saturating_unsigned<std::uint64_t>(d.sample_rate / 35.0f) + 4);
+    const std::span<const float> mono(d.mono);
+    const double wall = bench::wall_seconds();
+    const double cpu = bench::thread_cpu_seconds();
+    for (const auto& [offset, length] : d.windows) {
+        benchmark::DoNotOptimize(
+            detector.detect(mono.subspan(offset, length), d.sample_rate, 35.0f, 1000.0f));
+    }
+    return {bench::wall_seconds() - wall, bench::thread_cpu_seconds() - cpu};
+}
+
+// The rounds of every rate case: the click's wall seconds and its two ratios.
+struct RateRounds {
+    std::vector<double> wall, wall_ratio, cpu_ratio;
+};
+
+std::map<std::string, RateRounds>& rate_rounds() {
+    static std::map<std::string, RateRounds> rounds;
+    return rounds;
+}
+
+void BM_RateClick(benchmark::State& state, const std::string& name, const RateCase& rate,
+                  const SlicingCase& slicing, NoteThreads threads) {
+    const Ring& ring = fed_at(rate).ring();
+    Settings settings;
+    settings.mode = slicing.mode;
+    settings.division = slicing.division;
+    RateRounds& rounds = rate_rounds()[name];
+    for (auto _ : state) {
+        const double wall = bench::wall_seconds();
+        const double cpu = process_cpu_seconds();
+        Take take = capture(ring, kRateBars).value();
+        Take kept = take.clone();
+        benchmark::DoNotOptimize(kept.samples.data());
+        take.reslice(settings, threads);
+        benchmark::DoNotOptimize(take.slices.data());
+        const Spent click{bench::wall_seconds() - wall, process_cpu_seconds() - cpu};
+        Detections baseline = detections_of(kept);
+        add_windows(baseline, take);
+        const Spent yin = spend_detections(baseline);
+        state.SetIterationTime(click.wall);
+        rounds.wall.push_back(click.wall);
+        rounds.wall_ratio.push_back(click.wall / yin.wall);
+        rounds.cpu_ratio.push_back(click.cpu / yin.cpu);
+    }
+}
+
+double median_of(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+void print_rate_table() {
+    if (rate_rounds().empty()) return;
+    std::printf("\ncores: %u (threads:auto uses up to %zu)\n%-52s %10s %11s %10s %7s\n",
+                std::thread::hardware_concurrency(), team_threads_available(), "click (median of rounds)",
+                "wall ms", "wall ratio", "CPU ratio", "rounds");
+    for (const auto& [name, rounds] : rate_rounds()) {
+        std::printf("%-52s %10.1f %11.3f %10.3f %7zu\n", name.c_str(), 1e3 * median_of(rounds.wall),
+                    median_of(rounds.wall_ratio), median_of(rounds.cpu_ratio), rounds.wall.size());
+    }
+}
+
+void register_rate_benchmarks() {
+    for (const RateCase& rate : kRates) {
+        // Fewer rounds where one click takes a second.
+        const benchmark::IterationCount rounds = rate.sample_rate > 100000.0f ? 3 : 5;
+        for (const SlicingCase& slicing : kSlicings) {
+            for (const ThreadCase& threads : kThreadCases) {
+                const std::string name =
+                    std::string("RateClick/") + rate.name + "/" + slicing.name + "/threads:" + threads.name;
+                benchmark::RegisterBenchmark(name.c_str(),
+                                             [name, &rate, &slicing, &threads](benchmark::State& state) {
+                                                 BM_RateClick(state, name, rate, slicing,
+                                                              note_threads(threads));
+                                             })
+                    ->UseManualTime()
+                    ->Iterations(rounds)
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tamberlo
 
@@ -287,5 +445,8 @@ int main(int argc, char** argv) {
     if (argc == 5 && std::strcmp(argv[1], tamberlo::kColdFlag) == 0)
         return tamberlo::run_cold_round(argv[2], argv[3], argv[4]);
     tamberlo::register_benchmarks();
-    return lowmoss::bench::run_with_ratio_table(argc, argv);
+    tamberlo::register_rate_benchmarks();
+    const int status = lowmoss::bench::run_with_ratio_table(argc, argv);
+    tamberlo::print_rate_table();
+    return status;
 }

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <compare>
 #include <cstdint>
-#include <memory>
 
 #include "lowmoss/dsp/numeric.hpp"
 #include "mono_mix.hpp"
@@ -75,35 +74,17 @@ std::optional<std::uint8_t> slice_note(lowmoss::dsp::YinDetector& detector, std:
                            [&](std::size_t k) { return mono.subspan(windows.start(k), windows.length); });
 }
 
-void Take::rebuild_slices() {
-    std::vector<Slice> old = std::move(slices);
-    slices.clear();
-    lowmoss::dsp::YinDetector detector(lowmoss::dsp::saturating_unsigned<std::uint64_t>(sample_rate / 35.0f) +
-                                       4);
-    if (boundaries.size() >= 2) slices.reserve(boundaries.size() - 1);
-    // Only the analysis windows are mixed to mono, one at a time into one buffer: a slice's note reads
-    // at most 12 windows, however long the slice (a take of one slice is megabytes of mono).
-    const std::size_t longest_window = note_windows(SIZE_MAX, detector.buffer().size(), sample_rate).length;
-    const auto window_buffer = std::make_unique_for_overwrite<float[]>(longest_window);
-    const std::uint64_t frames = frame_count();
-    for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
-        const std::uint64_t start = boundaries[i];
-        const std::uint64_t end = boundaries[i + 1];
-        // Clamped like Take::mono: boundaries always lie within the take.
-        const std::uint64_t b = std::min(end, frames);
-        const std::uint64_t a = std::min(start, b);
-        const NoteWindows windows = note_windows(b - a, detector.buffer().size(), sample_rate);
-        const auto note = note_of_windows(detector, windows, sample_rate, [&](std::size_t k) {
-            const std::span<float> mix(window_buffer.get(), windows.length);
-            mix_to_mono(samples.data() + 2 * (a + windows.start(k)), mix);
-            return std::span<const float>(mix);
-        });
-        const auto same_start = std::lower_bound(old.begin(), old.end(), start,
-                                                 [](const Slice& s, std::uint64_t f) { return s.start < f; });
-        const bool exported =
-            same_start != old.end() && same_start->start == start ? same_start->export_ : true;
-        slices.push_back(Slice{start, end, note, exported});
-    }
+std::optional<std::uint8_t> stereo_slice_note(lowmoss::dsp::YinDetector& detector, const float* interleaved,
+                                              std::size_t frames, float sample_rate,
+                                              std::span<float> mix) noexcept {
+    // Only the analysis windows are mixed to mono, one at a time: a slice's note reads at most 12
+    // windows, however long the slice (a take of one slice is megabytes of mono).
+    const NoteWindows windows = note_windows(frames, detector.buffer().size(), sample_rate);
+    return note_of_windows(detector, windows, sample_rate, [&](std::size_t k) {
+        const std::span<float> window = mix.first(windows.length);
+        mix_to_mono(interleaved + 2 * windows.start(k), window);
+        return std::span<const float>(window);
+    });
 }
 
 }  // namespace tamberlo

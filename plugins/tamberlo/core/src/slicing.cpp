@@ -13,11 +13,11 @@ namespace {
 
 // Puts in new cuts and the slices they make. Should rebuilding the slices throw (memory running out
 // in the middle of a click), the take keeps its old cuts and slices, so its invariants hold.
-void replace_cuts(Take& take, std::vector<std::uint64_t> cuts) {
+void replace_cuts(Take& take, std::vector<std::uint64_t> cuts, NoteThreads threads) {
     std::vector<Slice> old_slices = take.slices;
     std::vector<std::uint64_t> old_cuts = std::exchange(take.boundaries, std::move(cuts));
     try {
-        take.rebuild_slices();
+        take.rebuild_slices(threads);
     } catch (...) {
         take.boundaries = std::move(old_cuts);
         take.slices = std::move(old_slices);
@@ -27,7 +27,7 @@ void replace_cuts(Take& take, std::vector<std::uint64_t> cuts) {
 
 }  // namespace
 
-void Take::reslice(const Settings& settings) {
+void Take::reslice(const Settings& settings, NoteThreads threads) {
     using lowmoss::dsp::round_saturating_unsigned;
     const std::uint64_t frames = frame_count();
     std::vector<std::uint64_t> cuts;
@@ -48,10 +48,10 @@ void Take::reslice(const Settings& settings) {
     std::sort(cuts.begin(), cuts.end());
     cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     cuts.erase(std::upper_bound(cuts.begin(), cuts.end(), frames), cuts.end());
-    replace_cuts(*this, std::move(cuts));
+    replace_cuts(*this, std::move(cuts), threads);
 }
 
-bool Take::add_boundary(std::uint64_t frame) {
+bool Take::add_boundary(std::uint64_t frame, NoteThreads threads) {
     const std::uint64_t frames = frame_count();
     // 5 ms, and never less than a frame, so that a cut never doubles an existing one.
     const std::uint64_t min_distance =
@@ -63,11 +63,11 @@ bool Take::add_boundary(std::uint64_t frame) {
     }
     std::vector<std::uint64_t> cuts = boundaries;
     cuts.insert(std::lower_bound(cuts.begin(), cuts.end(), frame), frame);
-    replace_cuts(*this, std::move(cuts));
+    replace_cuts(*this, std::move(cuts), threads);
     return true;
 }
 
-bool Take::remove_boundary(std::uint64_t frame) {
+bool Take::remove_boundary(std::uint64_t frame, NoteThreads threads) {
     if (slices.size() < 2 || boundaries.size() < 3) return false;
     std::size_t nearest = 1;
     std::uint64_t best = 0;
@@ -81,7 +81,7 @@ bool Take::remove_boundary(std::uint64_t frame) {
     }
     std::vector<std::uint64_t> cuts = boundaries;
     cuts.erase(cuts.begin() + static_cast<std::ptrdiff_t>(nearest));
-    replace_cuts(*this, std::move(cuts));
+    replace_cuts(*this, std::move(cuts), threads);
     return true;
 }
 

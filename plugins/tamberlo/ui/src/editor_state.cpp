@@ -8,7 +8,7 @@ namespace tamberlo::ui {
 void EditorState::add_take(Take take, const Settings& settings) {
     // Everything that can run out of memory first: a failure leaves the list and the counter as they
     // were, never a label without its take.
-    take.reslice(settings);
+    take.reslice(settings, note_threads());
     std::string label = take_label(take_counter + 1, take.bars, take.tempo());
     takes.reserve(takes.size() + 1);
     take_labels.reserve(take_labels.size() + 1);

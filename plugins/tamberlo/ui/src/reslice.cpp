@@ -14,7 +14,7 @@ bool slicing_changed(const SlicingOptions& before, const Settings& after) noexce
 
 void apply_slicing_change(EditorState& state, const Settings& settings, const SlicingOptions& before) {
     if (!slicing_changed(before, settings)) return;
-    if (Take* take = state.current_take()) take->reslice(settings);
+    if (Take* take = state.current_take()) take->reslice(settings, state.note_threads());
     state.selected_slice.reset();
 }
 

@@ -122,7 +122,7 @@ void handle_input(const kit::Response& response, const kit::Rect& view, const Fr
     if (response.double_clicked) {
         // The second click of a double-click cuts; it does not play (its first click did).
         report_click_failure(state, "Adding the cut", [&] {
-            if (take->add_boundary(frame)) state.selected_slice = take->slice_at(frame);
+            if (take->add_boundary(frame, state.note_threads())) state.selected_slice = take->slice_at(frame);
         });
     } else if (response.clicked) {
         state.selected_slice = take->slice_at(frame);
@@ -134,7 +134,7 @@ void handle_input(const kit::Response& response, const kit::Rect& view, const Fr
         }
     } else if (response.secondary_clicked) {
         report_click_failure(state, "Removing the cut", [&] {
-            take->remove_boundary(frame);
+            take->remove_boundary(frame, state.note_threads());
             state.selected_slice.reset();
         });
     }

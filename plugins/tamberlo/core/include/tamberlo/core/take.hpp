@@ -37,6 +37,18 @@ struct Slice {
 
 inline constexpr std::size_t kOverviewColumns = 2048;
 
+class NoteThreadPool;
+
+// How many threads the slice notes of one rebuild run on; every count gives the same notes. The
+// default, 0, uses up to one thread per processor thread (at most 8) where each gets enough work to
+// be worth starting, and leaves a short job on the calling thread. A count from 1 to 8 runs exactly
+// that many (one per slice at most), for tests and benchmarks. With a pool the threads are the pool's;
+// without one they are started for the rebuild and joined before it returns.
+struct NoteThreads {
+    std::size_t count = 0;
+    NoteThreadPool* pool = nullptr;
+};
+
 // A plain value: it owns every array, and a copy is a deep copy. Fields are read directly; they change
 // only through create, reslice and the two cut edits, which keep the invariants (boundaries strictly
 // ascending from 0 to the frame count, one slice per pair of neighbouring boundaries, 2048 overview
@@ -74,8 +86,9 @@ struct Take {
     std::vector<std::pair<float, float>> build_overview() const;
 
     // Rebuilds `slices` from `boundaries`: every note is detected anew, the export flag carries over from
-    // the old slice with the same start (new slices are exported).
-    void rebuild_slices();
+    // the old slice with the same start (new slices are exported). The detections may run on worker
+    // threads, all joined before it returns.
+    void rebuild_slices(NoteThreads threads = {});
 
     double beats_per_bar() const noexcept;
     double total_beats() const noexcept;
@@ -88,11 +101,11 @@ struct Take {
 
     // Recomputes the boundaries from the settings (grid by `division`, or transients by `sensitivity`)
     // and rebuilds the slices.
-    void reslice(const Settings& settings);
+    void reslice(const Settings& settings, NoteThreads threads = {});
     // Inserts a cut at `frame` unless it lies at either end or within 5 ms of a cut; true if inserted.
-    bool add_boundary(std::uint64_t frame);
+    bool add_boundary(std::uint64_t frame, NoteThreads threads = {});
     // Removes the interior cut nearest to `frame` (the earlier of two equally near); true if removed.
-    bool remove_boundary(std::uint64_t frame);
+    bool remove_boundary(std::uint64_t frame, NoteThreads threads = {});
 
     // The slice's frames with leading silence trimmed (`trim`), faded at both ends (`declick` ms) and
     // peak-normalized to -0.3 dBFS (`normalize`), interleaved stereo. A slice reaching past the take is

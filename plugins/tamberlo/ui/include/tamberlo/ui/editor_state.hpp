@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tamberlo/core/note_thread_pool.hpp"
 #include "tamberlo/core/player.hpp"
 #include "tamberlo/core/ring.hpp"
 #include "tamberlo/core/settings.hpp"
@@ -54,6 +55,12 @@ struct EditorState {
     float input_level = 0.0f;
     // How workers are started; tests put a launcher here that refuses.
     WorkerLauncher launcher = &launch_worker;
+    // The threads that find the slice notes of this instance's captures, re-slices and cut edits;
+    // they end with the state, that is with the plug-in.
+    std::unique_ptr<NoteThreadPool> note_pool = std::make_unique<NoteThreadPool>();
+
+    // Spreads slice notes over the instance's own threads.
+    NoteThreads note_threads() const noexcept { return NoteThreads{.pool = note_pool.get()}; }
 
     // Slices the new take by the settings, labels it and puts it first, selected.
     void add_take(Take take, const Settings& settings);
