@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "lowmoss/dsp/biquad.hpp"
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 
 namespace lowmoss::dsp {
 

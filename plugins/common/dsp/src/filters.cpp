@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 
 namespace lowmoss::dsp {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 
 namespace lowmoss::dsp {
 

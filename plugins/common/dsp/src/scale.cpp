@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 
 namespace lowmoss::dsp {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "atomic_file.hpp"
-#include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/wav.hpp"
+#include "lowmoss/numeric.hpp"
 
 namespace lowmoss::dsp {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "yin_pick.hpp"
 
 // Every sum here is rounded step by step in 32-bit float, in index order: the results are defined to

@@ -23,8 +23,8 @@
 
 #include "../tests/ring_feed.hpp"
 #include "lowmoss/bench/ratio_rounds.hpp"
-#include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/yin.hpp"
+#include "lowmoss/numeric.hpp"
 #include "note_windows.hpp"
 #include "tamberlo/core/note_thread_pool.hpp"
 #include "tamberlo/core/take.hpp"
@@ -83,7 +83,7 @@ struct Detections {
 // Adds the windows of every slice of `take` to `d`.
 void add_windows(Detections& d, const Take& take) {
     const lowmoss::dsp::YinDetector sizing(
-        lowmoss::dsp::saturating_unsigned<std::uint64_t>(take.sample_rate / 35.0f) + 4);
+        lowmoss::saturating_unsigned<std::uint64_t>(take.sample_rate / 35.0f) + 4);
     for (const Slice& slice : take.slices) {
         const NoteWindows w = note_windows(slice.end - slice.start, sizing.buffer().size(), take.sample_rate);
         for (std::size_t k = 0; k < w.count; ++k) d.windows.emplace_back(slice.start + w.start(k), w.length);
@@ -98,8 +98,8 @@ Detections detections_of(const Take& take) {
 
 // Thread CPU seconds of running every detection once.
 double time_detections(const Detections& d) {
-    lowmoss::dsp::YinDetector detector(
-        lowmoss::dsp::saturating_unsigned<std::uint64_t>(d.sample_rate / 35.0f) + 4);
+    lowmoss::dsp::YinDetector detector(lowmoss::saturating_unsigned<std::uint64_t>(d.sample_rate / 35.0f) +
+                                       4);
     const std::span<const float> mono(d.mono);
     const double start = bench::thread_cpu_seconds();
     for (const auto& [offset, length] : d.windows) {
@@ -351,8 +351,8 @@ struct Spent {
 
 // Wall time and thread CPU time of running every detection once on this thread.
 Spent spend_detections(const Detections& d) {
-    lowmoss::dsp::YinDetector detector(
-        lowmoss::dsp::saturating_unsigned<std::uint64_t>(d.sample_rate / 35.0f) + 4);
+    lowmoss::dsp::YinDetector detector(lowmoss::saturating_unsigned<std::uint64_t>(d.sample_rate / 35.0f) +
+                                       4);
     const std::span<const float> mono(d.mono);
     const double wall = bench::wall_seconds();
     const double cpu = bench::thread_cpu_seconds();

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <span>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "musical_time.hpp"
 #include "tamberlo/core/ring.hpp"
 #include "tamberlo/core/take.hpp"
@@ -105,7 +105,7 @@ Placement on_the_bar_grid(const std::vector<TransportEntry>& history, std::size_
     const double end_bar = std::floor(now / per_bar + kBeatEpsilon) * per_bar;
     const double start_bar = end_bar - beats;
     Placement placement;
-    placement.end = lowmoss::dsp::round_saturating_unsigned<std::uint64_t>(frame_of_beat(run, end_bar, sr));
+    placement.end = lowmoss::round_saturating_unsigned<std::uint64_t>(frame_of_beat(run, end_bar, sr));
     placement.start_frame = frame_of_beat(run, start_bar, sr);
     const auto playing_entries = static_cast<std::size_t>(std::count_if(
         history.begin(), history.end(), [](const TransportEntry& q) { return q.state.playing; }));
@@ -142,7 +142,7 @@ lowmoss::Result<BarWindow> bar_window(const std::vector<TransportEntry>& history
                                         : newest_audio(state, written, beats, sr);
 
     if (placement.start_frame < 0.0) return lowmoss::make_error(kNotEnoughAudio);
-    const std::uint64_t start = lowmoss::dsp::round_saturating_unsigned<std::uint64_t>(placement.start_frame);
+    const std::uint64_t start = lowmoss::round_saturating_unsigned<std::uint64_t>(placement.start_frame);
     if (placement.end < start || placement.end - start > capacity)
         return lowmoss::make_error(kTooLongForRing);
     BarWindow window;

@@ -3,8 +3,8 @@
 #include <system_error>
 #include <utility>
 
-#include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/format.hpp"
+#include "lowmoss/numeric.hpp"
 #include "tamberlo/core/date_stamp.hpp"
 
 namespace tamberlo {
@@ -44,7 +44,7 @@ std::string take_file_stem(std::uint64_t now, double tempo, std::uint32_t bars) 
 }
 
 std::uint32_t wav_sample_rate(float sample_rate) {
-    return lowmoss::dsp::round_saturating_unsigned<std::uint32_t>(sample_rate);
+    return lowmoss::round_saturating_unsigned<std::uint32_t>(sample_rate);
 }
 
 lowmoss::Result<std::filesystem::path> claim_free_name(

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "mono_mix.hpp"
 
 namespace tamberlo {
@@ -71,8 +71,8 @@ float window_db(double to, double from, std::uint64_t window) {
 
 template <class Mono>
 std::vector<std::uint64_t> find_onsets(Mono mono, std::uint64_t n, float sample_rate, float sensitivity) {
-    using lowmoss::dsp::max_ignoring_nan;
-    using lowmoss::dsp::min_ignoring_nan;
+    using lowmoss::max_ignoring_nan;
+    using lowmoss::min_ignoring_nan;
     const OnsetTiming t = onset_timing(sample_rate);
     std::vector<std::uint64_t> onsets;
     if (n < t.hop + 2 * t.window) return onsets;
@@ -115,7 +115,7 @@ std::vector<std::uint64_t> find_onsets(Mono mono, std::uint64_t n, float sample_
 }  // namespace
 
 OnsetTiming onset_timing(float sample_rate) noexcept {
-    using lowmoss::dsp::saturating_unsigned;
+    using lowmoss::saturating_unsigned;
     OnsetTiming t;
     t.hop = std::max<std::uint64_t>(32, saturating_unsigned<std::uint64_t>(sample_rate / 375.0f));
     t.gap = saturating_unsigned<std::uint64_t>(0.04f * sample_rate);

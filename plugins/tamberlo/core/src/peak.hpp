@@ -4,7 +4,7 @@
 #include <cmath>
 #include <span>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "tamberlo/core/wavetable.hpp"
 
 namespace tamberlo {

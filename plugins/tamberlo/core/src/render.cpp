@@ -8,8 +8,8 @@
 #include <cstring>
 #include <optional>
 
-#include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/peak_magnitude.hpp"
+#include "lowmoss/numeric.hpp"
 #include "peak.hpp"
 #include "tamberlo/core/take.hpp"
 
@@ -23,8 +23,8 @@ constexpr float kLoud = 0.001f;
 // ahead of the first frame whose louder channel exceeds kLoud.
 std::uint64_t first_kept_frame(const Take& take, std::uint64_t begin, std::uint64_t end,
                                const Settings& settings) {
-    using lowmoss::dsp::max_ignoring_nan;
-    using lowmoss::dsp::saturating_unsigned;
+    using lowmoss::max_ignoring_nan;
+    using lowmoss::saturating_unsigned;
     if (!settings.trim) return begin;
     const std::vector<float>& samples = take.samples;
     for (std::uint64_t i = 0; i < end - begin; ++i) {
@@ -60,7 +60,7 @@ struct Extent {
 };
 
 Extent extent_of(const Take& take, const Slice& slice, const Settings& settings) {
-    using lowmoss::dsp::saturating_unsigned;
+    using lowmoss::saturating_unsigned;
     const std::uint64_t end = std::min(slice.end, take.frame_count());
     const std::uint64_t begin = std::min(slice.start, end);
     const std::uint64_t start = first_kept_frame(take, begin, end, settings);

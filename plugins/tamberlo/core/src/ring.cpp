@@ -15,7 +15,7 @@
 #endif
 
 #include "chunked_append.hpp"
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "musical_time.hpp"
 
 namespace tamberlo {
@@ -131,7 +131,7 @@ lowmoss::Result<std::shared_ptr<Ring>> Ring::create(float sample_rate, float sec
     // give one frame.
     float frames = std::ceil(seconds * sample_rate);
     if (!(frames >= 1.0f)) frames = 1.0f;
-    const std::uint64_t capacity = lowmoss::dsp::saturating_unsigned<std::uint64_t>(frames);
+    const std::uint64_t capacity = lowmoss::saturating_unsigned<std::uint64_t>(frames);
 
     // 2 GiB of frames (72 seconds at about 3.7 MHz). Linux overcommits, so the allocator would hand
     // out an absurd ring without failing, and writing its pages would get the host killed.

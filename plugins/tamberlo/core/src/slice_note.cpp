@@ -3,7 +3,7 @@
 #include <compare>
 #include <cstdint>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "mono_mix.hpp"
 #include "note_windows.hpp"
 #include "tamberlo/core/take.hpp"
@@ -19,7 +19,7 @@ constexpr float kClearEnough = 0.7f;
 }  // namespace
 
 NoteWindows note_windows(std::size_t samples, std::size_t buffer_length, float sample_rate) noexcept {
-    using lowmoss::dsp::saturating_unsigned;
+    using lowmoss::saturating_unsigned;
     NoteWindows w;
     const std::size_t analysis = buffer_length >= 1 ? 2 * buffer_length - 2 : 0;
     const std::size_t length = std::min(samples, analysis);
@@ -38,14 +38,14 @@ std::optional<std::uint8_t> vote_note(std::span<float> notes, std::size_t window
     if (notes.empty()) return std::nullopt;
     // Total order, so that even a stray NaN cannot break the sort.
     std::sort(notes.begin(), notes.end(), [](float a, float b) { return std::strong_order(a, b) < 0; });
-    const float median = lowmoss::dsp::round_half_away(notes[notes.size() / 2]);
+    const float median = lowmoss::round_half_away(notes[notes.size() / 2]);
     std::size_t agree = 0;
     for (const float note : notes) {
         if (std::fabs(note - median) < 0.5f) ++agree;
     }
     if (5 * agree < 3 * windows) return std::nullopt;
     if (!(median >= 0.0f && median <= 127.0f)) return std::nullopt;
-    return lowmoss::dsp::saturating_unsigned<std::uint8_t>(median);
+    return lowmoss::saturating_unsigned<std::uint8_t>(median);
 }
 
 namespace {
@@ -59,7 +59,7 @@ std::optional<std::uint8_t> note_of_windows(lowmoss::dsp::YinDetector& detector,
     for (std::size_t k = 0; k < windows.count; ++k) {
         const auto estimate = detector.detect(window_at(k), sample_rate, kMinHz, kMaxHz);
         if (!estimate || !(estimate->clarity > kClearEnough)) continue;
-        const float hz = lowmoss::dsp::max_ignoring_nan(estimate->frequency, 0.001f);
+        const float hz = lowmoss::max_ignoring_nan(estimate->frequency, 0.001f);
         notes[kept++] = 12.0f * std::log2(hz / 440.0f) + 69.0f;
     }
     return vote_note(std::span<float>(notes, kept), windows.count);

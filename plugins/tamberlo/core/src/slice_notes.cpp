@@ -4,8 +4,8 @@
 #include <atomic>
 #include <memory>
 
-#include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/yin.hpp"
+#include "lowmoss/numeric.hpp"
 #include "note_windows.hpp"
 #include "tamberlo/core/note_thread_pool.hpp"
 
@@ -20,7 +20,7 @@ constexpr double kWorkPerThread = 50e6;
 
 // The lag range of the slice labeller's detector: down to 35 Hz.
 std::uint64_t slice_detector_lag(float sample_rate) noexcept {
-    return lowmoss::dsp::saturating_unsigned<std::uint64_t>(sample_rate / 35.0f) + 4;
+    return lowmoss::saturating_unsigned<std::uint64_t>(sample_rate / 35.0f) + 4;
 }
 
 // The detector and mono window of one member of the team.

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "tamberlo/core/onsets.hpp"
 #include "tamberlo/core/take.hpp"
 
@@ -28,7 +28,7 @@ void replace_cuts(Take& take, std::vector<std::uint64_t> cuts, NoteThreads threa
 }  // namespace
 
 void Take::reslice(const Settings& settings, NoteThreads threads) {
-    using lowmoss::dsp::round_saturating_unsigned;
+    using lowmoss::round_saturating_unsigned;
     const std::uint64_t frames = frame_count();
     std::vector<std::uint64_t> cuts;
     if (settings.mode == Mode::Transient) {
@@ -55,7 +55,7 @@ bool Take::add_boundary(std::uint64_t frame, NoteThreads threads) {
     const std::uint64_t frames = frame_count();
     // 5 ms, and never less than a frame, so that a cut never doubles an existing one.
     const std::uint64_t min_distance =
-        std::max<std::uint64_t>(1, lowmoss::dsp::saturating_unsigned<std::uint64_t>(0.005f * sample_rate));
+        std::max<std::uint64_t>(1, lowmoss::saturating_unsigned<std::uint64_t>(0.005f * sample_rate));
     if (frame == 0 || frame >= frames) return false;
     for (const std::uint64_t b : boundaries) {
         const std::uint64_t distance = frame > b ? frame - b : b - frame;

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "crossings.hpp"
-#include "lowmoss/dsp/numeric.hpp"
 #include "lowmoss/dsp/peak_magnitude.hpp"
 #include "lowmoss/dsp/yin.hpp"
+#include "lowmoss/numeric.hpp"
 #include "peak.hpp"
 
 namespace tamberlo {
@@ -30,7 +30,7 @@ bool rises_at(std::span<const float> m, std::size_t i) {
 }  // namespace
 
 std::vector<double> track_crossings(std::span<const float> m, double period) {
-    using lowmoss::dsp::saturating_unsigned;
+    using lowmoss::saturating_unsigned;
     std::vector<double> crossings;
     const std::size_t n = m.size();
     for (std::size_t i = 1; i < n; ++i) {
@@ -85,7 +85,7 @@ std::vector<double> track_crossings(std::span<const float> m, double period) {
 }
 
 std::optional<std::vector<float>> extract_wavetable(std::span<const float> m, float sample_rate) {
-    using lowmoss::dsp::saturating_unsigned;
+    using lowmoss::saturating_unsigned;
     const std::size_t n = m.size();
 
     lowmoss::dsp::YinDetector detector(saturating_unsigned<std::uint64_t>(sample_rate / 30.0f) + 4);

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "render.hpp"
 #include "tamberlo/core/take.hpp"
 #include "tamberlo/core/wavetable.hpp"
@@ -126,11 +126,10 @@ std::vector<float> stepwise_render(const Take& take, const Slice& slice, const S
     std::uint64_t start = begin;
     if (settings.trim) {
         for (std::uint64_t f = begin; f < end; ++f) {
-            if (lowmoss::dsp::max_ignoring_nan(std::fabs(take.samples[2 * f]),
-                                               std::fabs(take.samples[2 * f + 1])) > 0.001f) {
-                start =
-                    f - std::min(lowmoss::dsp::saturating_unsigned<std::uint64_t>(0.001f * take.sample_rate),
-                                 f - begin);
+            if (lowmoss::max_ignoring_nan(std::fabs(take.samples[2 * f]),
+                                          std::fabs(take.samples[2 * f + 1])) > 0.001f) {
+                start = f - std::min(lowmoss::saturating_unsigned<std::uint64_t>(0.001f * take.sample_rate),
+                                     f - begin);
                 break;
             }
         }
@@ -138,8 +137,8 @@ std::vector<float> stepwise_render(const Take& take, const Slice& slice, const S
     std::vector<float> out(take.samples.begin() + static_cast<std::ptrdiff_t>(2 * start),
                            take.samples.begin() + static_cast<std::ptrdiff_t>(2 * end));
     const std::uint64_t n = end - start;
-    const std::uint64_t fade = std::min(n / 2, lowmoss::dsp::saturating_unsigned<std::uint64_t>(
-                                                   settings.declick * 0.001f * take.sample_rate));
+    const std::uint64_t fade = std::min(
+        n / 2, lowmoss::saturating_unsigned<std::uint64_t>(settings.declick * 0.001f * take.sample_rate));
     for (std::uint64_t k = 0; k < fade; ++k) {
         const float gain = static_cast<float>(k) / static_cast<float>(fade);
         for (const std::uint64_t f : {k, n - 1 - k}) {
@@ -149,7 +148,7 @@ std::vector<float> stepwise_render(const Take& take, const Slice& slice, const S
     }
     if (settings.normalize) {
         float peak = 0.0f;
-        for (const float x : out) peak = lowmoss::dsp::max_ignoring_nan(peak, std::fabs(x));
+        for (const float x : out) peak = lowmoss::max_ignoring_nan(peak, std::fabs(x));
         if (peak > 1e-6f) {
             const float gain = kNormalizeTarget / peak;
             for (float& x : out) x *= gain;

@@ -11,7 +11,7 @@
 #include <tuple>
 #include <vector>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "ring_feed.hpp"
 #include "slice_notes.hpp"
 #include "tamberlo/core/note_thread_pool.hpp"
@@ -94,8 +94,8 @@ void expect_same_take(const Take& take, const Take& reference) {
 
 // The notes as the plain single-detector path finds them, one slice after another on the mono mix.
 std::vector<std::optional<std::uint8_t>> notes_one_by_one(const Take& take) {
-    lowmoss::dsp::YinDetector detector(
-        lowmoss::dsp::saturating_unsigned<std::uint64_t>(take.sample_rate / 35.0f) + 4);
+    lowmoss::dsp::YinDetector detector(lowmoss::saturating_unsigned<std::uint64_t>(take.sample_rate / 35.0f) +
+                                       4);
     std::vector<std::optional<std::uint8_t>> notes;
     for (const Slice& slice : take.slices) {
         const std::vector<float> mono = take.mono(slice.start, slice.end);

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "lowmoss/dsp/numeric.hpp"
+#include "lowmoss/numeric.hpp"
 #include "tamberlo/core/onsets.hpp"
 #include "tamberlo/core/take.hpp"
 
@@ -20,8 +20,8 @@ namespace {
 // The detector in its plain form: every prefix sum in one array.
 std::vector<std::uint64_t> onsets_with_all_prefix_sums(const std::vector<float>& m, float sample_rate,
                                                        float sensitivity) {
-    using lowmoss::dsp::max_ignoring_nan;
-    using lowmoss::dsp::min_ignoring_nan;
+    using lowmoss::max_ignoring_nan;
+    using lowmoss::min_ignoring_nan;
     const OnsetTiming t = onset_timing(sample_rate);
     const std::uint64_t n = m.size();
     std::vector<std::uint64_t> onsets;
@@ -129,7 +129,7 @@ TEST(StreamedAnalysis, SliceNotesEqualTheNotesOfEachSlicesMonoMix) {
     take.boundaries = cuts;
     take.rebuild_slices();
 
-    lowmoss::dsp::YinDetector detector(lowmoss::dsp::saturating_unsigned<std::uint64_t>(kRate / 35.0f) + 4);
+    lowmoss::dsp::YinDetector detector(lowmoss::saturating_unsigned<std::uint64_t>(kRate / 35.0f) + 4);
     std::size_t with_note = 0;
     for (const Slice& slice : take.slices) {
         EXPECT_EQ(slice.note, slice_note(detector, take.mono(slice.start, slice.end), kRate)) << slice.start;
