@@ -73,6 +73,10 @@ Settings settings_for(const Scenario& s, Mode mode) {
     return settings;
 }
 
+// The cases beside the thread-spreading ones weigh everything but YIN in the calling thread's CPU
+// time, so their slice notes stay on that thread.
+constexpr NoteThreads kCallingThread{1, nullptr};
+
 // The detections that slice notes run, one detect per analysis window, over the mono mix of a take.
 struct Detections {
     std::vector<float> mono;
@@ -118,7 +122,7 @@ Round timed_click(const Ring& ring, const Scenario& s, Mode mode, Detections* ba
     Take take = capture(ring, s.bars).value();
     Take kept = take.clone();
     benchmark::DoNotOptimize(kept.samples.data());
-    take.reslice(settings);
+    take.reslice(settings, kCallingThread);
     benchmark::DoNotOptimize(take.slices.data());
     Round round;
     round.case_seconds = bench::thread_cpu_seconds() - start;
@@ -142,7 +146,7 @@ Round reslice_round(Take take, const Scenario& s, Mode mode) {
     const Settings settings = settings_for(s, mode);
     const long faults = bench::thread_page_faults();
     const double start = bench::thread_cpu_seconds();
-    take.reslice(settings);
+    take.reslice(settings, kCallingThread);
     Round round;
     round.case_seconds = bench::thread_cpu_seconds() - start;
     round.case_page_faults = bench::thread_page_faults() - faults;
@@ -165,7 +169,7 @@ void BM_CaptureClick(benchmark::State& state, const std::string& name, const Sce
 
 void BM_Reslice(benchmark::State& state, const std::string& name, const Scenario& s, Mode mode) {
     Take sliced = capture(fed(s).ring(), s.bars).value();
-    sliced.reslice(settings_for(s, mode));
+    sliced.reslice(settings_for(s, mode), kCallingThread);
     for (auto _ : state) bench::record_round(state, name, reslice_round(sliced.clone(), s, mode));
 }
 
@@ -185,7 +189,7 @@ int run_cold_round(std::string_view what, std::string_view scenario, std::string
         round = click_round(ring, *s, mode);
     } else {
         Take take = capture(ring, s->bars).value();
-        take.reslice(settings_for(*s, Mode::Grid));
+        take.reslice(settings_for(*s, Mode::Grid), kCallingThread);
         round = reslice_round(std::move(take), *s, mode);
     }
     std::printf("%.9f %.9f %ld\n", round.case_seconds, round.baseline_seconds, round.case_page_faults);
@@ -234,12 +238,12 @@ constexpr std::uint64_t kNewCut = 702000;  // halfway between two grid lines
 void BM_AddBoundary(benchmark::State& state) {
     const Scenario& s = kScenarios[1];
     Take sliced = capture(fed(s).ring(), s.bars).value();
-    sliced.reslice(settings_for(s, Mode::Grid));
+    sliced.reslice(settings_for(s, Mode::Grid), kCallingThread);
     for (auto _ : state) {
         Take take = sliced.clone();
         const long faults = bench::thread_page_faults();
         const double start = bench::thread_cpu_seconds();
-        const bool inserted = take.add_boundary(kNewCut);
+        const bool inserted = take.add_boundary(kNewCut, kCallingThread);
         Round round;
         round.case_seconds = bench::thread_cpu_seconds() - start;
         round.case_page_faults = bench::thread_page_faults() - faults;
@@ -399,21 +403,14 @@ void BM_RateClick(benchmark::State& state, const std::string& name, const RateCa
     }
 }
 
-double median_of(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
 void print_rate_table() {
     if (rate_rounds().empty()) return;
     std::printf("\ncores: %u (threads:auto uses up to %zu)\n%-52s %10s %11s %10s %7s\n",
                 std::thread::hardware_concurrency(), team_threads_available(), "click (median of rounds)",
                 "wall ms", "wall ratio", "CPU ratio", "rounds");
     for (const auto& [name, rounds] : rate_rounds()) {
-        std::printf("%-52s %10.1f %11.3f %10.3f %7zu\n", name.c_str(), 1e3 * median_of(rounds.wall),
-                    median_of(rounds.wall_ratio), median_of(rounds.cpu_ratio), rounds.wall.size());
+        std::printf("%-52s %10.1f %11.3f %10.3f %7zu\n", name.c_str(), 1e3 * bench::median(rounds.wall),
+                    bench::median(rounds.wall_ratio), bench::median(rounds.cpu_ratio), rounds.wall.size());
     }
 }
 
