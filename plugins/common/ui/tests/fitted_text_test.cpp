@@ -55,8 +55,12 @@ TEST(FittedText, KeepsTheStartAndAPathsLastPartInsideTheWidth) {
         ASSERT_GE(fitted.size(), c.ends_with.size());
         EXPECT_EQ(fitted.substr(fitted.size() - c.ends_with.size()), c.ends_with) << fitted;
         EXPECT_TRUE(valid_utf8(fitted)) << fitted;
-        if (c.width > 10) EXPECT_LE(text_size(fitted, body).x, c.width) << fitted;
-        if (fitted != c.text) EXPECT_GT(text_size(fitted + "x", body).x, c.width * 0.9f) << "uses the width";
+        if (c.width > 10) {
+            EXPECT_LE(text_size(fitted, body).x, c.width) << fitted;
+        }
+        if (fitted != c.text) {
+            EXPECT_GT(text_size(fitted + "x", body).x, c.width * 0.9f) << "uses the width";
+        }
     }
 }
 
