@@ -21,13 +21,13 @@ void copy_channel(const float* source, float* target, size_t frames) noexcept {
     for (size_t i = 0; i < frames; ++i) target[i] = source[i];
 }
 
-// Every output channel of the ports from `first_port` on gets its input channel (nothing to do when the
+// Every output channel of every port gets its input channel (nothing to do when the
 // host processes in place), or silence when there is none: so a block always passes, whatever the
 // plug-in does with it afterwards.
-void pass_through(const clap_process& process, uint32_t first_port) noexcept {
+void pass_through(const clap_process& process) noexcept {
     if (process.audio_outputs == nullptr || process.frames_count == 0) return;
     const size_t frames = process.frames_count;
-    for (uint32_t port = first_port; port < process.audio_outputs_count; ++port) {
+    for (uint32_t port = 0; port < process.audio_outputs_count; ++port) {
         clap_audio_buffer& out = process.audio_outputs[port];
         out.constant_mask = 0;
         if (out.data32 == nullptr) continue;
@@ -90,14 +90,14 @@ void Plugin::apply_param_events(const clap_input_events* events) noexcept {
 clap_process_status Plugin::process_plugin(const clap_process& process) noexcept {
     // Even a block that comes too early passes: a host that ignores the error plays the input.
     if (!is_active() || !is_processing()) {
-        pass_through(process, 0);
+        pass_through(process);
         return CLAP_PROCESS_ERROR;
     }
     // The parameter is read once per block, so an event anywhere in the block applies to all of it.
     apply_param_events(process.in_events);
     // Every output gets its input first, so the plug-in processes the main channels in place and a
     // block that it does not process passes unchanged.
-    pass_through(process, 0);
+    pass_through(process);
     AudioBlock block;
     // A re-activation holds the lock while it swaps its state in: this block then passes as it is, the
     // audio thread never waits.
